@@ -1,7 +1,16 @@
-import { engineModule } from "./index";
+import { engineExports } from "./index";
 
-export const toLowerTr = (text: string): string => engineModule().toLowerTr(text);
-export const toUpperTr = (text: string): string => engineModule().toUpperTr(text);
+interface TextExports {
+  toLowerTr(text: string): string;
+  toUpperTr(text: string): string;
+  fold(text: string): string;
+  utf16Length(text: string): number;
+}
+
+const text = () => engineExports<TextExports>();
+
+export const toLowerTr = (value: string): string => text().toLowerTr(value);
+export const toUpperTr = (value: string): string => text().toUpperTr(value);
 /** Trim, Turkish lower case, Turkish marks stripped, runs of white space to one blank. */
-export const fold = (text: string): string => engineModule().fold(text);
-export const utf16Length = (text: string): number => engineModule().utf16Length(text);
+export const fold = (value: string): string => text().fold(value);
+export const utf16Length = (value: string): number => text().utf16Length(value);

@@ -1,9 +1,9 @@
 // Types of the module that emcmake builds from engine/wasm/ (copied into ./wasm/ by the build).
+// Its exports are typed per engine area, in that area's file of this folder.
 declare module "*/wasm/engine.mjs" {
-  import type { EngineModule } from "./module";
   const createEngineModule: (options?: {
     wasmBinary?: Uint8Array;
     locateFile?: (path: string) => string;
-  }) => Promise<EngineModule>;
+  }) => Promise<object>;
   export default createEngineModule;
 }

@@ -118,7 +118,7 @@ doravek::unexpected unparsable(const std::string& reason) {
 
 // The parser's message without nlohmann's "[json.exception.parse_error.101] " tag; what is left
 // names line and column.
-std::string parser_message(const json::parse_error& e) {
+std::string parser_message(const json::exception& e) {
   std::string_view what = e.what();
   if (const auto end = what.find("] "); what.starts_with("[json.exception.") && end != std::string_view::npos)
     what.remove_prefix(end + 2);
@@ -136,7 +136,8 @@ doravek::result<json> read_json_document(const std::string& path) {
   json document;
   try {
     document = json::parse(cleaned);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // A number too large for a double arrives as out_of_range, not as parse_error.
     return unparsable(parser_message(e));
   }
   if (!document.is_object())

@@ -287,6 +287,7 @@ TEST_F(TempHome, FilesWeCannotUseAreLeftAsTheyWere) {
   const row rows[] = {
       {"trailing comma", "{\"mcpServers\": {\"a\": {\"url\": \"https://a\"},}}\n", "", ""},
       {"comment-only file", "// boş\n", "", ""},
+      {"number beyond a double", "{\"mcpServers\": {}, \"n\": 1e400}", "", ""},
       {"top level is an array", "[{\"mcpServers\": {}}]", "Ayar dosyası beklenen biçimde değil (kökte nesne yok).",
        "Ayar dosyası beklenen biçimde değil (kökte nesne yok)."},
       {"not UTF-8", "{\"a\": \"\xff\xfe\"}", "Dosya okunamadı: geçerli bir UTF-8 metni değil",

@@ -1,10 +1,20 @@
-import "./app.css";
+import { ErrorBoundary } from "./ui/ErrorBoundary";
+import { ConfirmHost } from "./ui/confirm";
+import { ToastHost } from "./ui/toasts";
+import { Gate } from "./session/Gate";
+import { MainFrame } from "./shell/MainFrame";
+import "./ui/theme.css";
 
 export function App() {
   return (
-    <main className="app" data-testid="app-root">
-      <h1>Doravek AI</h1>
-      <p>Hukuk bürolarının yapay zeka asistanı.</p>
-    </main>
+    <>
+      <ErrorBoundary>
+        <Gate>
+          <MainFrame />
+        </Gate>
+        <ConfirmHost />
+      </ErrorBoundary>
+      <ToastHost />
+    </>
   );
 }

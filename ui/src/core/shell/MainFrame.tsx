@@ -1,0 +1,202 @@
+// The signed-in frame: sidebar, the one current view, the settings overlay and the small global
+// services (first-run notice, greeting banner, feedback prompt).
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { local } from "../../data/storage";
+import { Workspace } from "../../assistant/workspace/Workspace";
+import { SettingsOverlay } from "../../settings/SettingsOverlay";
+import { isDesktopHost, openInSystemBrowser } from "../hostAccess";
+import { logPageView, runAppStartTelemetry } from "../session/appStart";
+import { CentredSpinner } from "../ui/Spinner";
+import { FeedbackPrompt } from "./FeedbackPrompt";
+import { FirstRunNotice } from "./FirstRunNotice";
+import { syncHistory, type HistorySync } from "./history";
+import { screens } from "./screens";
+import { Sidebar, type SidebarActions } from "./Sidebar";
+import { emptySidebarData, type SidebarData } from "./sidebarData";
+import { siteOrigin } from "./siteOrigin";
+import { SpecialDayBanner } from "./SpecialDayBanner";
+import { useNarrowScreen } from "./useNarrowScreen";
+import { keys, readInitialState, type Mode, type SavedSection, type View } from "./views";
+
+/** Calculator ids under maintenance in this build (none). */
+const calculatorsInMaintenance: ReadonlySet<string> = new Set();
+
+export function MainFrame() {
+  const narrow = useNarrowScreen();
+  const initial = useMemo(() => readInitialState(window.location.hash, narrow), []); // eslint-disable-line react-hooks/exhaustive-deps
+  const [view, setViewRaw] = useState<View>(initial.view);
+  const [mode, setMode] = useState<Mode>(initial.mode);
+  const [savedSection, setSavedSection] = useState<SavedSection>(initial.savedSection);
+  const [expanded, setExpandedRaw] = useState(initial.sidebarExpanded);
+  const [phase, setPhase] = useState<"empty" | "busy">("empty");
+  const [settings, setSettings] = useState<{ section?: string } | null>(null);
+  const [workspaceKey, setWorkspaceKey] = useState(0);
+  const [prefill, setPrefill] = useState("");
+  const [activeConversation, setActiveConversation] = useState<string | null>(null);
+  const [data] = useState<SidebarData>(emptySidebarData);
+  const viewRef = useRef(view);
+  const history = useRef<HistorySync | null>(null);
+
+  const setExpanded = useCallback(
+    (next: boolean) => {
+      setExpandedRaw(next);
+      if (!narrow) local.set(keys.sidebarExpanded, next ? "1" : "0");
+    },
+    [narrow],
+  );
+  const collapseOnNarrow = useCallback(() => narrow && setExpandedRaw(false), [narrow]);
+
+  const setView = useCallback(
+    (next: View) => {
+      const previous = viewRef.current;
+      viewRef.current = next;
+      setViewRaw(next);
+      if (next !== "workspace") setPhase("empty");
+      if (next !== "admin") local.set(keys.view, next);
+      history.current?.viewChanged(previous, next);
+      collapseOnNarrow();
+    },
+    [collapseOnNarrow],
+  );
+
+  const newConversation = useCallback(
+    (text = "", nextMode?: Mode) => {
+      setActiveConversation(null);
+      setPrefill(text);
+      if (nextMode) setMode(nextMode);
+      setView("workspace");
+      setPhase("empty");
+      setWorkspaceKey((k) => k + 1);
+    },
+    [setView],
+  );
+
+  // Start of the frame: telemetry, settings requested in the address, history and window events.
+  useEffect(() => {
+    void runAppStartTelemetry();
+    const query = new URLSearchParams(window.location.search);
+    const section = query.get("ayarlar");
+    if (section !== null && /^[a-zçğıöşü]+$/.test(section)) {
+      query.delete("ayarlar");
+      const rest = query.toString();
+      window.history.replaceState(window.history.state, "", window.location.pathname + (rest ? `?${rest}` : "") + window.location.hash);
+      setSettings({ section });
+    }
+    history.current = syncHistory(() => {
+      const previous = viewRef.current;
+      viewRef.current = "workspace";
+      setViewRaw("workspace");
+      if (previous !== "admin") local.set(keys.view, "workspace");
+    });
+    const on = (name: string, handler: (detail: Record<string, unknown>) => void) => {
+      const listener = (event: Event) => handler(((event as CustomEvent).detail ?? {}) as Record<string, unknown>);
+      window.addEventListener(name, listener);
+      return () => window.removeEventListener(name, listener);
+    };
+    const offs = [
+      on("doravek:open-settings", (detail) => setSettings({ section: typeof detail.section === "string" ? detail.section : undefined })),
+      on("doravek:dosya-ac", () => setView("caseFiles")),
+      on("doravek:dilekce-baslat", (detail) => newConversation(String(detail.talimat ?? ""), "dilekce")),
+      on("doravek:sohbet-baslat", (detail) => newConversation(String(detail.talimat ?? ""), "sohbet")),
+      on("doravek:kapak-ac", () => setView("calculators")),
+      on("doravek:uyap-ac", () => setView("uyap")),
+    ];
+    const onWorkerMessage = (event: MessageEvent) => {
+      const message = event.data as { source?: string; type?: string; url?: string } | null;
+      if (message?.source !== "doravek-sw" || message.type !== "git" || !message.url) return;
+      const hash = new URL(message.url, window.location.href).hash;
+      if (hash === "#uyap") setView("uyap");
+      else if (hash === "#takvim") setView("calendar");
+    };
+    navigator.serviceWorker?.addEventListener("message", onWorkerMessage);
+    return () => {
+      offs.forEach((off) => off());
+      navigator.serviceWorker?.removeEventListener("message", onWorkerMessage);
+      history.current?.dispose();
+    };
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps
+
+  useEffect(() => {
+    logPageView(settings ? "settings" : view === "workspace" ? `workspace/${mode}` : view);
+  }, [view, mode, settings]);
+
+  useEffect(() => {
+    if (phase === "busy") setExpandedRaw(false);
+    else if (!narrow) setExpandedRaw(local.get(keys.sidebarExpanded) !== "0");
+  }, [phase, narrow]);
+
+  const changeMode = (next: Mode) => {
+    setMode(next);
+    if (next !== "karsilastir") local.set(keys.lastMode, next);
+  };
+
+  const afterSignOut = () => {
+    local.set(keys.view, "workspace");
+    if (isDesktopHost()) window.location.reload();
+    else window.location.href = `${siteOrigin()}/?signout=1`;
+  };
+
+  const actions: SidebarActions = {
+    newConversation: () => newConversation(),
+    openConversation: (entry) => {
+      setActiveConversation(entry.id);
+      setPrefill("");
+      if (entry.mode !== "karsilastir") changeMode(entry.mode);
+      setView("workspace");
+      setWorkspaceKey((k) => k + 1);
+    },
+    deleteConversation: () => {},
+    restoreConversation: () => {},
+    purgeConversation: () => {},
+    setView,
+    openSavedSection: (section) => {
+      setSavedSection(section);
+      local.set(keys.savedSection, section);
+      setView("saved");
+    },
+    openSettings: () => {
+      setSettings({});
+      collapseOnNarrow();
+    },
+    setExpanded,
+    calculatorsInMaintenance: calculatorsInMaintenance.size >= 6,
+  };
+
+  if (view === "admin") {
+    const Admin = screens.admin!;
+    return (
+      <Suspense fallback={<CentredSpinner />}>
+        <Admin onBackToWorkspace={() => setView("workspace")} />
+      </Suspense>
+    );
+  }
+
+  const Screen = view === "workspace" ? null : screens[view];
+  return (
+    <div className={`frame${narrow ? " frame--narrow" : ""}${expanded ? " frame--expanded" : ""}`} data-testid="app-root" data-view={view}>
+      {narrow && expanded && <div className="frame__scrim" onClick={() => setExpandedRaw(false)} />}
+      <Sidebar
+        expanded={expanded}
+        narrow={narrow}
+        floating={phase === "busy"}
+        view={view}
+        activeConversationId={activeConversation}
+        data={data}
+        actions={actions}
+      />
+      <main className="frame__main">
+        <SpecialDayBanner />
+        {Screen ? (
+          <Suspense fallback={<CentredSpinner />}>
+            <Screen key={`${view}:${savedSection}`} onBackToWorkspace={() => setView("workspace")} />
+          </Suspense>
+        ) : (
+          <Workspace key={workspaceKey} mode={mode} onModeChange={changeMode} initialText={prefill} />
+        )}
+      </main>
+      {settings && <SettingsOverlay section={settings.section} onClose={() => setSettings(null)} afterSignOut={afterSignOut} />}
+      <FirstRunNotice onOpenText={(which) => void openInSystemBrowser(`${siteOrigin()}/${which}`)} />
+      <FeedbackPrompt />
+    </div>
+  );
+}

@@ -1,5 +1,7 @@
 #include "doravek/specialday/special_day.hpp"
 
+#include "doravek/legaldata/calendar_date.hpp"
+
 #include <array>
 #include <string_view>
 #include <vector>
@@ -46,25 +48,11 @@ std::string fixed_text(std::string_view id, int year) {
          "selamlıyoruz.";
 }
 
-// Days since 1970-01-01 in the proleptic Gregorian calendar.
-long days_from_civil(int y, int m, int d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-struct religious_holiday {
-  int year, month, day;
-};
-
 // First days, alternating Ramazan Bayramı (3 days) and Kurban Bayramı (4 days).
 constexpr std::array religious_first_days{
-    religious_holiday{2027, 3, 9},  religious_holiday{2027, 5, 16}, religious_holiday{2028, 2, 26},
-    religious_holiday{2028, 5, 5},  religious_holiday{2029, 2, 14}, religious_holiday{2029, 4, 24},
-    religious_holiday{2030, 2, 4},  religious_holiday{2030, 4, 13},
+    calendar_date{2027, 3, 9},  calendar_date{2027, 5, 16}, calendar_date{2028, 2, 26},
+    calendar_date{2028, 5, 5},  calendar_date{2029, 2, 14}, calendar_date{2029, 4, 24},
+    calendar_date{2030, 2, 4},  calendar_date{2030, 4, 13},
 };
 
 }  // namespace
@@ -75,12 +63,11 @@ std::optional<greeting> greeting_for(int year, int month, int day) {
     if (fixed.month != month || fixed.day != day) continue;
     if (fixed.remembrance) return greeting{std::string(fixed.id), "remembrance", fixed_text(fixed.id, year)};
   }
-  const long today = days_from_civil(year, month, day);
+  const calendar_date today(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
   for (std::size_t i = 0; i < religious_first_days.size(); ++i) {
-    const auto& first = religious_first_days[i];
     const bool ramazan = i % 2 == 0;
-    const long start = days_from_civil(first.year, first.month, first.day);
-    if (today >= start && today < start + (ramazan ? 3 : 4))
+    const auto into = days_between(religious_first_days[i], today).value;
+    if (into >= 0 && into < (ramazan ? 3 : 4))
       matches.emplace_back(ramazan ? "ramazan-bayrami" : "kurban-bayrami",
                            ramazan ? "Ramazan Bayramınız mübarek olsun." : "Kurban Bayramınız mübarek olsun.");
   }

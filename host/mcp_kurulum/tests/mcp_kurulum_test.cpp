@@ -343,7 +343,13 @@ TEST_F(TempHome, UnreadableAndUnwritablePlaces) {
 
   // A file where a folder should be.
   write_file(home / ".gemini", "x");
-  EXPECT_TRUE(message_of(install(env, "gemini-cli", url)).starts_with("Klasör açılamadı: ")) << message_of(install(env, "gemini-cli", url));
+  const std::string folder_message = message_of(install(env, "gemini-cli", url));
+  EXPECT_TRUE(folder_message.starts_with("Klasör açılamadı: ")) << folder_message;
+
+  // /proc/self exists but takes no new files, not even from root.
+  const environment proc{.home = "/proc/self", .system = platform::xdg};
+  const std::string write_message = message_of(install(proc, "claude-code", url));
+  EXPECT_TRUE(write_message.starts_with("Dosya yazılamadı: ")) << write_message;
 }
 
 // ---- Codex (TOML) -----------------------------------------------------------------------------

@@ -12,6 +12,7 @@ debian_packages=(
   postgresql libpq-dev
   chromium fonts-noto-core xvfb xauth
   clang-14 libfuzzer-14-dev
+  libreoffice-writer-nogui libreoffice-calc-nogui libzip-dev
 )
 
 missing=()

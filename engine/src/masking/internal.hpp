@@ -1,0 +1,40 @@
+#pragma once
+// Shared by the masking sources: character classes over code points and the word lists.
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "doravek/text/turkish.hpp"
+
+namespace doravek::masking::detail {
+
+using u32 = std::u32string;
+using u32v = std::u32string_view;
+
+// Any Unicode letter (general category L), not only the cased ones.
+bool is_letter(char32_t c);
+inline bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+inline bool is_alnum(char32_t c) { return is_digit(c) || is_letter(c); }
+inline bool is_space(char32_t c) { return text::is_space(c); }
+inline bool is_upper(char32_t c) { return text::is_upper_tr(c); }
+inline bool is_lower(char32_t c) { return text::is_lower_tr(c); }
+inline bool is_ascii_upper(char32_t c) { return c >= U'A' && c <= U'Z'; }
+// One letter as the name patterns compare it: case, Turkish marks and the four i's ignored.
+inline char32_t canon(char32_t c) {
+  if (c < 0x80) return (c >= U'A' && c <= U'Z') ? (c == U'I' ? U'i' : c + 32) : c;
+  return text::strip_turkish_mark(text::lower_tr(c));
+}
+
+std::string fold32(u32v s);  // text::fold of a code-point string
+u32 lower32(u32v s);         // Turkish lower case
+std::string to_utf8(u32v s);
+
+struct word_lists {
+  std::unordered_set<std::string> first_names, surnames, common_surnames, ordinary, pair_blockers,
+      stop_words, address_words;
+  std::unordered_set<std::string> institutions, large_cities;  // Turkish capitals, UTF-8
+};
+const word_lists& lists();
+
+}  // namespace doravek::masking::detail

@@ -1,0 +1,1298 @@
+// The masker: the mapping between values and placeholders, the name patterns, and the passes that
+// replace personal data in a text. Each pass scans the text as the passes before it left it; a
+// match never reaches into a placeholder that is already there.
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+
+#include "doravek/masking/masking.hpp"
+#include "doravek/text/utf.hpp"
+#include "internal.hpp"
+#include "names.hpp"
+#include "scan.hpp"
+
+namespace doravek::masking {
+
+using namespace detail;
+
+const std::vector<category_info>& categories() {
+  static const std::vector<category_info> table = {
+      {"MUVEKKIL", "müvekkil adı", true},        {"KARSI_TARAF", "karşı taraf adı", true},
+      {"KISI", "kişi adı", true},                {"DAVACI", "davacı adı", true},
+      {"DAVALI", "davalı adı", true},            {"SANIK", "sanık adı", true},
+      {"MAGDUR", "mağdur adı", true},            {"TANIK", "tanık adı", true},
+      {"AVUKAT", "avukat adı", true},            {"HAKIM", "hâkim adı", true},
+      {"SAVCI", "savcı adı", true},              {"BILIRKISI", "bilirkişi adı", true},
+      {"ADRES", "adres", false},                 {"DOGUM_TARIHI", "doğum tarihi", false},
+      {"TAPU", "tapu ada/parsel", false},        {"PASAPORT", "pasaport no", false},
+      {"NUFUS", "nüfus kayıt no", false},        {"SGK_NO", "SGK sicil no", false},
+      {"SICIL", "sicil no", false},              {"SERI_NO", "kimlik seri no", false},
+      {"SURUCU_BELGESI", "sürücü belgesi no", false}, {"KART_NO", "kart numarası", false},
+      {"HESAP_NO", "hesap numarası", false},     {"SASI_NO", "şasi no", false},
+      {"MERSIS", "MERSİS no", false},            {"DOGUM_YERI", "doğum yeri", false},
+      {"NUFUS_YERI", "nüfusa kayıtlı yer", false}, {"IP", "IP adresi", false},
+      {"DOSYA_NO", "esas/karar/dosya no", false}, {"FATURA_NO", "fatura no", false},
+      {"ETTN", "ETTN / UUID", false},            {"REFERANS_NO", "referans / işlem no", false},
+      {"NUMARA", "uzun sayısal tanımlayıcı", false}, {"TCKN", "T.C. kimlik no", false},
+      {"VERGI_NO", "vergi no", false},           {"IBAN", "IBAN", false},
+      {"TELEFON", "telefon", false},             {"E_POSTA", "e-posta", false},
+      {"PLAKA", "plaka", false},
+  };
+  return table;
+}
+
+const category_info* find_category(std::string_view name) {
+  for (const auto& c : categories())
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+namespace {
+
+struct replacement {
+  std::size_t b, e;
+  u32 text;
+};
+
+struct name_pattern {
+  std::vector<u32> words;  // each letter as canon() gives it
+  int last_letters = 0;
+  std::string key;
+  bool surname_only = false;
+};
+
+constexpr std::uint64_t hash_seed = 1469598103934665603ULL;
+inline std::uint64_t hash_step(std::uint64_t h, char32_t c) { return (h ^ c) * 1099511628211ULL; }
+
+struct pattern_index {
+  std::unordered_map<std::uint64_t, std::vector<int>> by_hash;
+  bool empty() const { return by_hash.empty(); }
+};
+
+std::string upper_plain(std::string_view s) {
+  std::string out;
+  for (std::size_t p = 0; p < s.size();) {
+    char32_t c = text::next_code_point(s, p);
+    if (text::is_space(c)) continue;
+    text::append_utf8(out, c == U'i' || c == U'ı' ? U'I' : text::upper_tr(c));
+  }
+  return out;
+}
+std::string lower_plain(std::string_view s) {
+  std::string out;
+  for (std::size_t p = 0; p < s.size();) {
+    char32_t c = text::next_code_point(s, p);
+    text::append_utf8(out, c == U'I' || c == U'İ' ? U'i' : text::lower_tr(c));
+  }
+  return out;
+}
+std::string digits_only(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c >= '0' && c <= '9') out += c;
+  return out;
+}
+std::string without_spaces(std::string_view s) {
+  std::string out;
+  for (std::size_t p = 0; p < s.size();) {
+    const char32_t c = text::next_code_point(s, p);
+    if (!text::is_space(c)) text::append_utf8(out, c);
+  }
+  return out;
+}
+std::string lower_single_blanks(const std::string& s) {
+  std::string out;
+  bool blank = false;
+  const std::string lower = lower_plain(text::trim(s));
+  for (std::size_t p = 0; p < lower.size();) {
+    const char32_t c = text::next_code_point(lower, p);
+    if (text::is_space(c)) {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    text::append_utf8(out, c);
+  }
+  return out;
+}
+
+bool is_line_break(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
+
+}  // namespace
+
+struct masker::impl {
+  std::unordered_map<std::string, std::string> forward;  // value key → placeholder
+  std::unordered_map<std::string, std::string> reverse;  // placeholder → value
+  std::unordered_map<std::string, int> counters;
+  std::vector<entry> all;
+  std::unordered_map<std::string, std::size_t> by_placeholder;
+  std::vector<std::string> pending;  // value keys, oldest first
+  std::unordered_set<std::string> pending_set;
+
+  std::vector<name_pattern> patterns;
+  pattern_index groups[3];  // set names, learned names, surname-only
+  std::unordered_set<std::string> group_keys[3];
+
+  // State of one mask() call.
+  u32 t;
+  std::vector<std::pair<std::size_t, std::size_t>> placeholders;
+  std::vector<replacement> reps;
+  const mask_options* options = nullptr;
+  int count = 0;
+
+  // --- mapping ------------------------------------------------------------------------------
+  const std::string& placeholder_for(const std::string& category, const std::string& value,
+                                     const std::string& key) {
+    if (auto it = forward.find(key); it != forward.end()) return it->second;
+    const int n = ++counters[category];
+    const std::string placeholder = "[" + category + "_" + std::to_string(n) + "]";
+    entry e{placeholder, category, n, value, key};
+    add_entry(e);
+    forward[key] = placeholder;
+    reverse[placeholder] = value;
+    if (pending_set.insert(key).second) pending.push_back(key);
+    return forward[key];
+  }
+
+  void add_entry(const entry& e) {
+    if (by_placeholder.count(e.placeholder)) return;
+    by_placeholder[e.placeholder] = all.size();
+    all.push_back(e);
+  }
+
+  // --- name patterns ------------------------------------------------------------------------
+  // False when the name has no word of two letters.
+  bool add_pattern(int group, u32v name, const std::string& key, bool surname_only) {
+    name_pattern p;
+    p.key = key;
+    p.surname_only = surname_only;
+    std::size_t i = 0;
+    while (i < name.size() && p.words.size() < 6) {
+      while (i < name.size() && is_space(name[i])) ++i;
+      const std::size_t b = i;
+      while (i < name.size() && !is_space(name[i])) ++i;
+      if (b == i) break;
+      u32 w;
+      int letters = 0;
+      for (std::size_t k = b; k < i; ++k) {
+        w += canon(name[k]);
+        if (is_letter(name[k])) ++letters;
+      }
+      // A word's trailing period ("Ahmet Y.") is punctuation of the text, not of the name.
+      while (!w.empty() && w.back() == U'.') w.pop_back();
+      if (letters < 2) continue;
+      p.words.push_back(std::move(w));
+      p.last_letters = letters;
+    }
+    if (p.words.empty() || p.words.front().empty() || !is_letter(p.words.front()[0])) return false;
+    std::string signature;
+    for (const auto& w : p.words) signature += to_utf8(w) + ' ';
+    if (!group_keys[group].insert(signature).second) return true;
+    std::uint64_t h = hash_seed;
+    for (char32_t c : p.words.front()) {
+      if (!is_letter(c)) break;
+      h = hash_step(h, c);
+    }
+    patterns.push_back(std::move(p));
+    groups[group].by_hash[h].push_back(static_cast<int>(patterns.size() - 1));
+    return true;
+  }
+
+  // Length of the match of pattern `id` at p (with ending), or 0.
+  std::size_t match_pattern(const name_pattern& p, std::size_t at, std::size_t& ending) const {
+    if (p.surname_only && !is_upper(t[at])) return 0;
+    std::size_t i = at;
+    for (std::size_t k = 0; k < p.words.size(); ++k) {
+      if (k > 0) {
+        if (i >= t.size() || !is_space(t[i])) return 0;
+        while (i < t.size() && is_space(t[i])) ++i;
+      }
+      for (char32_t c : p.words[k]) {
+        if (i >= t.size() || canon(t[i]) != c) return 0;
+        ++i;
+      }
+    }
+    ending = 0;
+    if (p.last_letters >= 4) {
+      std::size_t j = i;
+      while (j < t.size() && is_letter(t[j]) && j - i <= 4) ++j;
+      if (j - i > 4) return 0;
+      ending = j - i;
+      i = j;
+    }
+    if (i < t.size() && is_alnum(t[i])) return 0;
+    return i - at;
+  }
+
+  void apply_patterns(const pattern_index& index) {
+    if (index.empty()) return;
+    run_pass([&] {
+      u32 run;
+      std::vector<std::uint64_t> hashes;
+      for (std::size_t p = 0; p < t.size(); ++p) {
+        if (!is_letter(t[p]) || (p > 0 && is_alnum(t[p - 1]))) continue;
+        run.clear();
+        hashes.clear();
+        std::uint64_t h = hash_seed;
+        std::size_t q = p;
+        while (q < t.size() && is_letter(t[q])) {
+          h = hash_step(h, canon(t[q]));
+          hashes.push_back(h);
+          ++q;
+        }
+        std::size_t best = 0, best_ending = 0;
+        int best_id = -1;
+        const std::size_t L = hashes.size();
+        for (std::size_t k = L; k >= 1 && k + 5 > L; --k) {
+          const auto it = index.by_hash.find(hashes[k - 1]);
+          if (it == index.by_hash.end()) continue;
+          for (int id : it->second) {
+            std::size_t ending = 0;
+            const std::size_t len = match_pattern(patterns[static_cast<std::size_t>(id)], p, ending);
+            if (len > best) best = len, best_ending = ending, best_id = id;
+          }
+        }
+        if (best_id >= 0) {
+          const auto& pat = patterns[static_cast<std::size_t>(best_id)];
+          const auto fw = forward.find(pat.key);
+          if (fw != forward.end()) {
+            u32 suffix;
+            if (best_ending) {
+              suffix += U'\'';
+              suffix.append(t, p + best - best_ending, best_ending);
+            }
+            if (put_placeholder(p, p + best, fw->second, suffix)) {
+              p += best - 1;
+              continue;
+            }
+          }
+        }
+        p = q - 1;
+      }
+    });
+  }
+
+  // --- passes ---------------------------------------------------------------------------------
+  template <typename Scan>
+  void run_pass(Scan scan) {
+    placeholders = placeholder_spans(t);
+    reps.clear();
+    scan();
+    if (reps.empty()) return;
+    u32 out;
+    out.reserve(t.size() + reps.size() * 8);
+    std::size_t copied = 0;
+    for (auto& r : reps) {
+      out.append(t, copied, r.b - copied);
+      out += r.text;
+      copied = r.e;
+    }
+    out.append(t, copied, u32::npos);
+    t = std::move(out);
+  }
+
+  bool free_span(std::size_t b, std::size_t e) const {
+    if (b >= e) return false;
+    if (!reps.empty() && reps.back().e > b) return false;
+    auto it = std::lower_bound(placeholders.begin(), placeholders.end(), std::make_pair(b, std::size_t{0}),
+                               [](const auto& a, const auto& v) { return a.second <= v.first; });
+    return it == placeholders.end() || it->first >= e;
+  }
+
+  bool excluded(std::string_view category) const {
+    return options && options->excluded.count(category) > 0;
+  }
+
+  bool put_placeholder(std::size_t b, std::size_t e, const std::string& placeholder, const u32& suffix = {}) {
+    if (!free_span(b, e)) return false;
+    replacement r{b, e, text::decode_utf8(placeholder)};
+    r.text += suffix;
+    reps.push_back(std::move(r));
+    ++count;
+    return true;
+  }
+
+  // The unmasked value of t[b, e): a placeholder that an earlier pass left inside is restored.
+  std::string value_of(std::size_t b, std::size_t e) const {
+    std::string value = to_utf8(u32v(t).substr(b, e - b));
+    if (value.find('[') != std::string::npos) value = restore_text(value, reverse);
+    return value;
+  }
+
+  template <typename KeyFn>
+  bool put(std::size_t b, std::size_t e, const std::string& category, KeyFn key_of) {
+    if (excluded(category) || !free_span(b, e)) return false;
+    const std::string value = value_of(b, e);
+    const std::string& placeholder = placeholder_for(category, value, category + "|" + key_of(value));
+    return put_placeholder(b, e, placeholder);
+  }
+
+  std::optional<std::string> learn(std::string_view name, std::string_view category, bool set_name) {
+    const std::string value(text::trim(name));
+    const u32 decoded = text::decode_utf8(value);
+    const std::string key = "KISI|" + text::fold(value);
+    if (!add_pattern(set_name ? 0 : 1, decoded, key, false)) return std::nullopt;
+    return placeholder_for(std::string(category), value, key);
+  }
+
+  void mask_all();
+  void step_email();
+  void step_names();
+  void step_birth_dates();
+  void step_land();
+  void step_labelled_numbers();
+  void step_places();
+  void step_cards();
+  void step_ip();
+  void step_iban();
+  void step_phones();
+  void step_identity();
+  void step_tax();
+  void step_plates();
+  void step_uuid_invoice();
+  void step_case_numbers();
+  void step_references();
+  void step_addresses();
+  void step_long_numbers();
+  void step_codes();
+};
+
+masker::masker() : m_impl(std::make_unique<impl>()) {}
+masker::~masker() = default;
+masker::masker(masker&&) noexcept = default;
+masker& masker::operator=(masker&&) noexcept = default;
+
+mask_result masker::mask(std::string_view input, const mask_options& options) {
+  auto& m = *m_impl;
+  m.t = text::decode_utf8(input);
+  m.options = &options;
+  m.count = 0;
+  m.mask_all();
+  mask_result result{to_utf8(m.t), m.count};
+  m.t.clear();
+  m.t.shrink_to_fit();
+  m.options = nullptr;
+  return result;
+}
+
+std::string masker::restore(std::string_view text) const { return restore_text(text, m_impl->reverse); }
+
+nlohmann::json masker::restore_deep(const nlohmann::json& value) const {
+  if (value.is_string()) return restore(value.get_ref<const std::string&>());
+  if (value.is_array()) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& item : value) out.push_back(restore_deep(item));
+    return out;
+  }
+  if (value.is_object()) {
+    nlohmann::json out = nlohmann::json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = restore_deep(it.value());
+    return out;
+  }
+  return value;
+}
+
+std::string masker::restore_placeholder(std::string_view placeholder) const {
+  const auto it = m_impl->reverse.find(std::string(placeholder));
+  return it == m_impl->reverse.end() ? std::string() : it->second;
+}
+
+void masker::import_entries(const std::vector<entry>& entries) {
+  auto& m = *m_impl;
+  for (const auto& e : entries) {
+    if (m.reverse.count(e.placeholder)) continue;
+    m.reverse[e.placeholder] = e.value;
+    m.forward.emplace(e.value_key, e.placeholder);
+    int& counter = m.counters[e.category];
+    counter = std::max(counter, e.n);
+    m.add_entry(e);
+    const category_info* info = find_category(e.category);
+    if (info && info->person) m.add_pattern(1, text::decode_utf8(text::trim(e.value)), e.value_key, false);
+  }
+}
+
+std::vector<entry> masker::entries() const { return m_impl->all; }
+
+std::vector<entry> masker::pending_entries() const {
+  std::vector<entry> out;
+  for (const auto& key : m_impl->pending) {
+    const auto fw = m_impl->forward.find(key);
+    if (fw == m_impl->forward.end()) continue;
+    const auto at = m_impl->by_placeholder.find(fw->second);
+    if (at != m_impl->by_placeholder.end()) out.push_back(m_impl->all[at->second]);
+  }
+  return out;
+}
+
+void masker::apply_claims(const std::vector<std::pair<std::string, std::string>>& claims) {
+  auto& m = *m_impl;
+  for (const auto& [key, placeholder] : claims) {
+    if (m.pending_set.erase(key)) m.pending.erase(std::find(m.pending.begin(), m.pending.end(), key));
+    const auto fw = m.forward.find(key);
+    if (fw == m.forward.end() || fw->second == placeholder) continue;
+    // "[CATEGORY_n]"
+    const std::size_t underscore = placeholder.rfind('_');
+    if (placeholder.size() < 5 || placeholder.front() != '[' || placeholder.back() != ']' ||
+        underscore == std::string::npos)
+      continue;
+    const std::string category = placeholder.substr(1, underscore - 1);
+    const std::string digits = placeholder.substr(underscore + 1, placeholder.size() - underscore - 2);
+    if (digits.empty() || digits.size() > 6 || digits_only(digits) != digits) continue;
+    const int n = std::stoi(digits);
+    const std::string value = m.reverse[fw->second];
+    fw->second = placeholder;
+    m.reverse[placeholder] = value;
+    int& counter = m.counters[category];
+    counter = std::max(counter, n);
+    m.add_entry(entry{placeholder, category, n, value, key});
+  }
+}
+
+void masker::set_names(std::string_view client, std::string_view opposing_party) {
+  for (const auto& [name, category] : {std::pair{client, "MUVEKKIL"}, std::pair{opposing_party, "KARSI_TARAF"}}) {
+    const std::string value(text::trim(name));
+    if (text::utf16_length(value) < 3) continue;
+    if (!m_impl->learn(value, category, true)) continue;
+    // The surname alone, as a petition often writes it after the first mention.
+    const u32 decoded = text::decode_utf8(value);
+    std::vector<u32> words;
+    std::size_t i = 0;
+    while (i < decoded.size()) {
+      while (i < decoded.size() && is_space(decoded[i])) ++i;
+      const std::size_t b = i;
+      while (i < decoded.size() && !is_space(decoded[i])) ++i;
+      if (b < i) words.emplace_back(decoded.substr(b, i - b));
+    }
+    if (words.size() < 2) continue;
+    const u32& last = words.back();
+    int letters = 0;
+    bool digit = false;
+    for (char32_t c : last) letters += is_letter(c), digit |= is_digit(c);
+    if (letters < 4 || digit) continue;
+    m_impl->add_pattern(2, last, "KISI|" + text::fold(value), true);
+  }
+}
+
+std::optional<std::string> masker::learn_name(std::string_view name, std::string_view category) {
+  const category_info* info = find_category(category);
+  if (!info || !info->person) return std::nullopt;
+  int letters = 0;
+  for (char32_t c : text::decode_utf8(name)) letters += is_letter(c);
+  if (letters < 2) return std::nullopt;
+  return m_impl->learn(name, category, false);
+}
+
+// ------------------------------------------------------------------------------------------------
+
+void masker::impl::mask_all() {
+  step_email();
+  step_names();
+  step_birth_dates();
+  step_land();
+  step_labelled_numbers();
+  step_places();
+  step_cards();
+  step_ip();
+  step_iban();
+  step_phones();
+  step_identity();
+  step_tax();
+  step_plates();
+  step_uuid_invoice();
+  step_case_numbers();
+  step_references();
+  step_addresses();
+  step_long_numbers();
+  step_codes();
+}
+
+// 1. E-mail addresses.
+void masker::impl::step_email() {
+  if (t.find(U'@') == u32::npos) return;
+  auto local = [](char32_t c) {
+    return is_alnum(c) || c == U'.' || c == U'_' || c == U'%' || c == U'+' || c == U'-';
+  };
+  auto domain = [](char32_t c) { return is_alnum(c) || c == U'-'; };
+  run_pass([&] {
+    std::size_t floor = 0;  // where the last match ended
+    for (std::size_t at = t.find(U'@'); at != u32::npos; at = t.find(U'@', at + 1)) {
+      std::size_t b = at;
+      while (b > floor && local(t[b - 1])) --b;
+      if (b == at) continue;
+      std::size_t i = at + 1;
+      while (i < t.size() && domain(t[i])) ++i;
+      if (i == at + 1) continue;
+      std::size_t end = 0;
+      while (i + 1 < t.size() && t[i] == U'.' && domain(t[i + 1])) {
+        ++i;
+        while (i < t.size() && domain(t[i])) ++i;
+        end = i;
+      }
+      if (!end) continue;
+      if (put(b, end, "E_POSTA", lower_plain)) floor = end, at = end - 1;
+    }
+  });
+}
+
+// 2 and 3. Known names, then names found by the detection rules.
+void masker::impl::step_names() {
+  for (int g = 0; g < 3; ++g) apply_patterns(groups[g]);
+  const std::vector<word> words = tokenize(t);
+  std::vector<name_span> spans = detect_names(t, words);
+  std::stable_sort(spans.begin(), spans.end(), [](const name_span& a, const name_span& b) {
+    return a.b != b.b ? a.b < b.b : a.e > b.e;
+  });
+  pattern_index fresh;
+  std::size_t last_end = 0;
+  bool any = false;
+  for (const auto& s : spans) {
+    if (any && s.b < last_end) continue;
+    any = true;
+    last_end = s.e;
+    if (excluded(s.category) || place_word_follows(t, words, s.e)) continue;
+    u32 name = t.substr(s.b, s.e - s.b);
+    while (!name.empty() && (name.back() == U'.' || is_space(name.back()))) name.pop_back();
+    if (name.find(U'[') != u32::npos) continue;
+    const std::string value = to_utf8(name);
+    const std::string key = "KISI|" + text::fold(value);
+    if (!forward.count(key)) placeholder_for(s.category, value, key);
+    const std::size_t before = patterns.size();
+    add_pattern(1, name, key, false);
+    if (patterns.size() > before) {
+      // Index the new pattern for the pass below as well.
+      const auto& p = patterns.back();
+      std::uint64_t h = hash_seed;
+      for (char32_t c : p.words.front()) {
+        if (!is_letter(c)) break;
+        h = hash_step(h, c);
+      }
+      fresh.by_hash[h].push_back(static_cast<int>(patterns.size() - 1));
+    } else {
+      // Known already under another spelling of the same words: apply it again in this text.
+      for (int id = 0; id < static_cast<int>(patterns.size()); ++id) {
+        if (patterns[static_cast<std::size_t>(id)].key != key) continue;
+        std::uint64_t h = hash_seed;
+        for (char32_t c : patterns[static_cast<std::size_t>(id)].words.front()) {
+          if (!is_letter(c)) break;
+          h = hash_step(h, c);
+        }
+        auto& ids = fresh.by_hash[h];
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+      }
+    }
+  }
+  apply_patterns(fresh);
+}
+
+namespace {
+
+// The date `dd.mm.yyyy` or `dd/mm/yyyy` starting at p; returns its end or 0.
+std::size_t date_at(u32v t, std::size_t p) {
+  if (p > 0 && is_digit(t[p - 1])) return 0;
+  if (p + 10 > t.size()) return 0;
+  for (std::size_t k : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (!is_digit(t[p + k])) return 0;
+  const char32_t sep = t[p + 2];
+  if ((sep != U'.' && sep != U'/') || t[p + 5] != sep) return 0;
+  if (p + 10 < t.size() && is_digit(t[p + 10])) return 0;
+  return p + 10;
+}
+
+std::size_t skip_spaces(u32v t, std::size_t i) {
+  while (i < t.size() && is_space(t[i])) ++i;
+  return i;
+}
+
+// Optional separators between a label and its value: blanks, ":" and ".".
+std::size_t skip_label_separators(u32v t, std::size_t i) {
+  std::size_t steps = 0;
+  while (i < t.size() && steps < 6 && (is_space(t[i]) || t[i] == U':' || t[i] == U'.')) ++i, ++steps;
+  return i;
+}
+
+std::size_t digits_run(u32v t, std::size_t i) {
+  std::size_t j = i;
+  while (j < t.size() && is_digit(t[j])) ++j;
+  return j - i;
+}
+
+}  // namespace
+
+// 4. Birth dates.
+void masker::impl::step_birth_dates() {
+  auto key = [](const std::string& v) {
+    std::string out = v;
+    std::replace(out.begin(), out.end(), '/', '.');
+    return out;
+  };
+  run_pass([&] {
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      if (!is_digit(t[p]) && canon(t[p]) != U'd') continue;
+      // A date or year followed by "doğumlu", "d.lu", "tarihinde doğan".
+      if (is_digit(t[p])) {
+        std::size_t end = date_at(t, p);
+        if (!end && (p == 0 || !is_digit(t[p - 1])) && digits_run(t, p) == 4) end = p + 4;
+        if (!end) continue;
+        const std::size_t after = skip_spaces(t, end);
+        if (after == end && end < t.size() && t[end] != U'\'') {
+          p = end - 1;
+          continue;
+        }
+        std::size_t q = after;
+        if (q < t.size() && t[q] == U'\'') q = end;  // "1980'de doğan" is not the form
+        if (label_at(t, q, "dogumlu") || label_at(t, q, "d.lu") || label_at(t, q, "tarihinde dogan")) {
+          if (put(p, end, "DOGUM_TARIHI", key)) {
+            p = end - 1;
+            continue;
+          }
+        }
+        p = end - 1;
+        continue;
+      }
+      // "doğum tarihi", "d. t.", "dt", then a date.
+      std::size_t end = label_at(t, p, "dogum tarihi");
+      if (!end) end = label_at(t, p, "d. t.");
+      if (!end) end = label_at(t, p, "d.t.");
+      if (!end) end = label_at(t, p, "dt");
+      if (!end) continue;
+      std::size_t q = skip_spaces(t, end);
+      if (q < t.size() && (t[q] == U':' || t[q] == U'.')) q = skip_spaces(t, q + 1);
+      const std::size_t date_end = date_at(t, q);
+      if (date_end && put(q, date_end, "DOGUM_TARIHI", key)) p = date_end - 1;
+    }
+  });
+}
+
+// 5. Land registry: "<n> ada <n> parsel", "ada (no) <n>, parsel (no) <n>".
+void masker::impl::step_land() {
+  run_pass([&] {
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      std::size_t end = 0;
+      if (is_digit(t[p]) && (p == 0 || !is_alnum(t[p - 1]))) {
+        std::size_t i = p + digits_run(t, p);
+        std::size_t j = skip_spaces(t, i);
+        if (j == i) continue;
+        std::size_t k = label_at(t, j, "ada");
+        if (!k) continue;
+        std::size_t m = skip_spaces(t, k);
+        if (m == k || !digits_run(t, m)) continue;
+        m += digits_run(t, m);
+        std::size_t n = skip_spaces(t, m);
+        if (n == m) continue;
+        end = label_at(t, n, "parsel");
+      } else if (canon(t[p]) == U'a') {
+        std::size_t k = label_at(t, p, "ada");
+        if (!k) continue;
+        std::size_t m = skip_spaces(t, k);
+        if (const std::size_t no = label_at(t, m, "no")) m = skip_spaces(t, no);
+        if (m < t.size() && t[m] == U':') m = skip_spaces(t, m + 1);
+        if (!digits_run(t, m)) continue;
+        m += digits_run(t, m);
+        if (m < t.size() && t[m] == U',') ++m;
+        std::size_t n = skip_spaces(t, m);
+        std::size_t r = label_at(t, n, "parsel");
+        if (!r) continue;
+        r = skip_spaces(t, r);
+        if (const std::size_t no = label_at(t, r, "no")) r = skip_spaces(t, no);
+        if (r < t.size() && t[r] == U':') r = skip_spaces(t, r + 1);
+        if (!digits_run(t, r) || (r > 0 && is_digit(t[r - 1]))) continue;
+        end = r + digits_run(t, r);
+      }
+      if (end && put(p, end, "TAPU", lower_single_blanks)) p = end - 1;
+    }
+  });
+}
+
+// 6. Numbers after a label; the label stays, the number is replaced.
+void masker::impl::step_labelled_numbers() {
+  struct kind {
+    const char* category;
+    std::vector<std::string_view> labels;       // one of these starts the label
+    std::vector<std::string_view> follow;       // optional words after it
+    std::size_t (*value)(u32v t, std::size_t p);  // end of the value at p, or 0
+    bool follow_required = false;
+  };
+  auto bounded = [](u32v t, std::size_t end) {
+    return end < t.size() && is_alnum(t[end]) ? std::size_t{0} : end;
+  };
+  static const auto capital = [](char32_t c) { return is_ascii_upper(c); };
+  static decltype(bounded) bound = bounded;
+  const std::vector<kind> kinds = {
+      {"PASAPORT", {"pasaport"}, {"numarasi", "nosu", "no"},
+       [](u32v t, std::size_t p) -> std::size_t {
+         std::size_t i = p, letters = 0;
+         while (i < t.size() && capital(t[i]) && letters < 3) ++i, ++letters;
+         if (letters < 1 || letters > 2) return 0;
+         const std::size_t d = digits_run(t, i);
+         return d >= 6 && d <= 9 ? bound(t, i + d) : 0;
+       }},
+      {"SGK_NO", {"sgk", "ssk", "bag-kur", "sigorta"}, {"sicil", "no"},
+       [](u32v t, std::size_t p) -> std::size_t {
+         const std::size_t d = digits_run(t, p);
+         return d >= 7 && d <= 15 ? bound(t, p + d) : 0;
+       }},
+      {"NUFUS", {"cilt", "aile sira", "hane"}, {"no"},
+       [](u32v t, std::size_t p) -> std::size_t {
+         const std::size_t d = digits_run(t, p);
+         return d >= 1 && d <= 6 ? bound(t, p + d) : 0;
+       },
+       true},
+      {"SICIL", {"barosu", "baro", "sicil"}, {"sicil", "no"},
+       [](u32v t, std::size_t p) -> std::size_t {
+         const std::size_t d = digits_run(t, p);
+         return d >= 3 && d <= 7 ? bound(t, p + d) : 0;
+       }},
+      {"SERI_NO", {"cuzdan seri", "seri"}, {"no"},
+       [](u32v t, std::size_t p) -> std::size_t {
+         if (p >= t.size() || !capital(t[p])) return 0;
+         std::size_t i = p + 1;
+         if (digits_run(t, i) != 2) return 0;
+         i += 2;
+         if (i < t.size() && capital(t[i])) ++i;
+         const std::size_t d = digits_run(t, i);
+         return d >= 5 && d <= 6 ? bound(t, i + d) : 0;
+       }},
+      {"SURUCU_BELGESI", {"surucu belgesi"}, {"no"},
+       [](u32v t, std::size_t p) -> std::size_t {
+         const std::size_t d = digits_run(t, p);
+         return d >= 5 && d <= 8 ? bound(t, p + d) : 0;
+       }},
+      {"HESAP_NO", {"hesap numarasi", "hesap no"}, {},
+       [](u32v t, std::size_t p) -> std::size_t {
+         const std::size_t d = digits_run(t, p);
+         if (d < 6 || d > 20) return 0;
+         std::size_t i = p + d;
+         if (i + 1 < t.size() && t[i] == U'-') {
+           const std::size_t tail = digits_run(t, i + 1);
+           if (tail >= 1 && tail <= 3) i += 1 + tail;
+         }
+         return bound(t, i);
+       }},
+      {"SASI_NO", {"sasi", "sase", "vin"}, {"no"},
+       [](u32v t, std::size_t p) -> std::size_t {
+         std::size_t i = p;
+         while (i < t.size() && i - p < 17 &&
+                ((is_ascii_upper(t[i]) && t[i] != U'I' && t[i] != U'O' && t[i] != U'Q') || is_digit(t[i])))
+           ++i;
+         return i - p == 17 ? bound(t, i) : 0;
+       }},
+      {"MERSIS", {"mersis"}, {"no"},
+       [](u32v t, std::size_t p) -> std::size_t {
+         const std::size_t d = digits_run(t, p);
+         return d == 16 ? bound(t, p + d) : 0;
+       }},
+  };
+  auto key = [](const std::string& v) { return upper_plain(v); };
+  for (const auto& k : kinds) {
+    run_pass([&] {
+      for (std::size_t p = 0; p < t.size(); ++p) {
+        if (!is_letter(t[p]) || (p > 0 && is_letter(t[p - 1]))) continue;
+        std::size_t end = 0;
+        for (auto label : k.labels)
+          if ((end = label_at(t, p, label))) break;
+        if (!end) continue;
+        std::size_t i = end;
+        bool followed = false;
+        for (int round = 0; round < 2; ++round) {
+          const std::size_t j = skip_label_separators(t, i);
+          bool moved = false;
+          for (auto f : k.follow) {
+            if (const std::size_t e = label_at(t, j, f)) {
+              i = e, moved = followed = true;
+              break;
+            }
+          }
+          if (!moved) break;
+        }
+        if (k.follow_required && !followed) continue;
+        const std::size_t v = skip_label_separators(t, i);
+        if (v == i && i < t.size() && !is_digit(t[i])) continue;
+        const std::size_t value_end = k.value(t, v);
+        if (!value_end || (v > 0 && is_digit(t[v - 1]))) continue;
+        if (put(v, value_end, k.category, key)) p = value_end - 1;
+      }
+    });
+  }
+}
+
+// 7. Place of birth, registry place, maiden name.
+void masker::impl::step_places() {
+  // A capitalised place name: one or more capitalised words on one line.
+  auto place_at = [&](std::size_t p) -> std::size_t {
+    std::size_t i = p, words = 0, end = 0;
+    while (i < t.size() && is_upper(t[i]) && words < 3) {
+      std::size_t j = i;
+      while (j < t.size() && is_letter(t[j])) ++j;
+      end = j;
+      ++words;
+      std::size_t k = j;
+      while (k < t.size() && t[k] == U' ') ++k;
+      if (k == j || k >= t.size() || !is_upper(t[k])) break;
+      // Stop before a word that belongs to the sentence.
+      std::size_t m = k;
+      while (m < t.size() && is_letter(t[m])) ++m;
+      const std::string next = text::fold(to_utf8(u32v(t).substr(k, m - k)));
+      if (lists().stop_words.count(next)) break;
+      i = k;
+    }
+    return end;
+  };
+  run_pass([&] {
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      if (canon(t[p]) != U'd' || (p > 0 && is_letter(t[p - 1]))) continue;
+      const std::size_t label = label_at(t, p, "dogum yeri");
+      if (!label) continue;
+      std::size_t v = skip_label_separators(t, label);
+      std::size_t end = place_at(v);
+      if (!end) continue;
+      // "Çankaya / Ankara"
+      std::size_t k = end;
+      while (k < t.size() && t[k] == U' ') ++k;
+      if (k < t.size() && t[k] == U'/') {
+        std::size_t m = k + 1;
+        while (m < t.size() && t[m] == U' ') ++m;
+        if (const std::size_t second = place_at(m)) end = second;
+      }
+      if (put(v, end, "DOGUM_YERI", [](const std::string& s) { return text::fold(s); })) p = end - 1;
+    }
+  });
+  run_pass([&] {
+    const std::vector<word> words = tokenize(t);
+    for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+      const word& a = words[i];
+      if (!a.capital || a.has_digit || folded(t, words[i + 1]) != "ili" || !words[i + 2].capital ||
+          folded(t, words[i + 3]) != "ilcesi")
+        continue;
+      if (a.next != gap::space || words[i + 1].next != gap::space || words[i + 2].next != gap::space)
+        continue;
+      std::size_t last = i + 3;
+      if (last + 2 < words.size() && words[last].next == gap::space && words[last + 1].capital &&
+          words[last + 1].next == gap::space) {
+        const std::string kind = folded(t, words[last + 2]);
+        if (kind == "koyu" || kind == "mahallesi") last += 2;
+      }
+      if (last + 1 >= words.size() || words[last].next != gap::space) continue;
+      if (folded(t, words[last + 1]).rfind("nufus", 0) != 0) continue;
+      if (put(a.b, words[last].e, "NUFUS_YERI", [](const std::string& s) { return text::fold(s); }))
+        i = last;
+    }
+  });
+  run_pass([&] {
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      if (canon(t[p]) != U'k' || (p > 0 && is_letter(t[p - 1]))) continue;
+      const std::size_t label = label_at(t, p, "kizlik soyadi");
+      if (!label) continue;
+      const std::size_t v = skip_label_separators(t, label);
+      if (v >= t.size() || !is_upper(t[v])) continue;
+      std::size_t end = v;
+      while (end < t.size() && is_letter(t[end])) ++end;
+      if (end - v < 2 || !free_span(v, end)) continue;
+      const std::string value = to_utf8(u32v(t).substr(v, end - v));
+      const std::string key = "KISI|" + text::fold(value);
+      if (excluded("KISI")) continue;
+      add_pattern(1, text::decode_utf8(value), key, false);
+      if (put_placeholder(v, end, placeholder_for("KISI", value, key))) p = end - 1;
+    }
+  });
+}
+
+// 8. Card numbers that pass the Luhn check.
+void masker::impl::step_cards() {
+  run_pass([&] {
+    for (std::size_t p = 0; p + 16 <= t.size(); ++p) {
+      if (!is_digit(t[p]) || (p > 0 && is_digit(t[p - 1]))) continue;
+      std::size_t i = p;
+      std::string digits;
+      bool ok = true;
+      for (int group = 0; group < 4 && ok; ++group) {
+        if (group > 0 && i < t.size() && (t[i] == U' ' || t[i] == U'-')) ++i;
+        if (digits_run(t, i) < 4 || (group < 3 && digits_run(t, i) != 4)) ok = false;
+        for (int k = 0; ok && k < 4; ++k) digits += static_cast<char>(t[i++]);
+      }
+      if (!ok || (i < t.size() && is_digit(t[i])) || !luhn_valid(digits)) continue;
+      if (put(p, i, "KART_NO", digits_only)) p = i - 1;
+    }
+  });
+}
+
+// 9. IPv4 addresses with at least one part of two or more digits.
+void masker::impl::step_ip() {
+  run_pass([&] {
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      if (!is_digit(t[p]) || (p > 0 && (is_alnum(t[p - 1]) || t[p - 1] == U'.'))) continue;
+      std::size_t i = p;
+      bool ok = true, long_part = false;
+      for (int part = 0; part < 4 && ok; ++part) {
+        if (part > 0) {
+          if (i >= t.size() || t[i] != U'.') { ok = false; break; }
+          ++i;
+        }
+        const std::size_t d = digits_run(t, i);
+        if (d < 1 || d > 3) { ok = false; break; }
+        int v = 0;
+        for (std::size_t k = 0; k < d; ++k) v = v * 10 + static_cast<int>(t[i + k] - U'0');
+        if (v > 255) ok = false;
+        if (d >= 2) long_part = true;
+        i += d;
+      }
+      if (!ok || !long_part) continue;
+      if (i < t.size() && (is_alnum(t[i]) || (t[i] == U'.' && i + 1 < t.size() && is_digit(t[i + 1])))) continue;
+      if (put(p, i, "IP", [](const std::string& s) { return s; })) p = i - 1;
+    }
+  });
+}
+
+// 10. Turkish IBANs that pass the modulo-97 check.
+void masker::impl::step_iban() {
+  auto word_char = [](char32_t c) { return is_ascii_upper(c) || (c >= U'a' && c <= U'z') || is_digit(c) || c == U'_'; };
+  run_pass([&] {
+    for (std::size_t p = 0; p + 26 <= t.size(); ++p) {
+      if (t[p] != U'T' || t[p + 1] != U'R' || (p > 0 && word_char(t[p - 1]))) continue;
+      std::size_t i = p + 2;
+      if (digits_run(t, i) < 2) continue;
+      i += 2;
+      bool ok = true;
+      for (int group = 0; group < 6 && ok; ++group) {
+        if (i < t.size() && is_space(t[i])) ++i;
+        const std::size_t want = group == 5 ? 2 : 4;
+        for (std::size_t k = 0; k < want; ++k)
+          if (i + k >= t.size() || !is_digit(t[i + k])) ok = false;
+        i += want;
+      }
+      if (!ok || (i < t.size() && word_char(t[i]))) continue;
+      const std::string candidate = to_utf8(u32v(t).substr(p, i - p));
+      if (!valid_iban(candidate)) continue;
+      if (put(p, i, "IBAN", upper_plain)) p = i - 1;
+    }
+  });
+}
+
+// 11. Telephone numbers.
+void masker::impl::step_phones() {
+  auto sep = [](char32_t c) { return c == U' ' || c == U'-' || c == U'.' || c == U'\t'; };
+  auto key = [](const std::string& v) {
+    std::string d = digits_only(v);
+    if (d.rfind("0090", 0) == 0) d = d.substr(4);
+    else if (d.rfind("90", 0) == 0 && d.size() > 10) d = d.substr(2);
+    if (!d.empty() && d[0] == '0') d = d.substr(1);
+    return d;
+  };
+  // Digits in groups of the given sizes with optional (or required) single separators.
+  auto groups = [&](std::size_t i, std::initializer_list<std::size_t> sizes, bool required) -> std::size_t {
+    bool first = true;
+    for (std::size_t size : sizes) {
+      if (!first) {
+        if (i < t.size() && sep(t[i])) ++i;
+        else if (required) return 0;
+      }
+      first = false;
+      for (std::size_t k = 0; k < size; ++k)
+        if (i + k >= t.size() || !is_digit(t[i + k])) return 0;
+      i += size;
+    }
+    return i;
+  };
+  run_pass([&] {
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      const char32_t c = t[p];
+      if (!is_digit(c) && c != U'+') continue;
+      if (p > 0 && (is_digit(t[p - 1]) || t[p - 1] == U'+')) continue;
+      std::size_t end = 0;
+      // With a trunk or country prefix.
+      std::size_t i = 0;
+      if (c == U'+' && p + 2 < t.size() && t[p + 1] == U'9' && t[p + 2] == U'0') i = p + 3;
+      else if (t.compare(p, 4, U"0090") == 0) i = p + 4;
+      else if (c == U'0') i = p + 1;
+      if (i) {
+        if (i < t.size() && sep(t[i])) ++i;
+        bool paren = false;
+        if (i < t.size() && t[i] == U'(') ++i, paren = true;
+        if (i + 3 <= t.size() && t[i] >= U'2' && t[i] <= U'5' && is_digit(t[i + 1]) && is_digit(t[i + 2])) {
+          std::size_t j = i + 3;
+          if (paren) {
+            if (j < t.size() && t[j] == U')') ++j;
+            else j = 0;
+          }
+          if (j) {
+            if (j < t.size() && sep(t[j])) ++j;
+            end = groups(j, {3, 2, 2}, false);
+          }
+        }
+      }
+      if (!end && c == U'5') {
+        end = groups(p, {3, 3, 2, 2}, true);
+        if (!end) end = groups(p, {3, 3, 4}, true);
+        if (!end && digits_run(t, p) == 10) end = p + 10;
+      }
+      if (!end || (end < t.size() && is_digit(t[end]))) continue;
+      if (put(p, end, "TELEFON", key)) p = end - 1;
+    }
+  });
+}
+
+// 12. Identity numbers: after a label as they are, standing alone only when they pass the check.
+void masker::impl::step_identity() {
+  auto same = [](const std::string& s) { return s; };
+  run_pass([&] {
+    std::size_t labelled_until = 0;  // a label seen, its number may start before this position
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      const char32_t c = t[p];
+      if (is_letter(c) && (p == 0 || !is_letter(t[p - 1]))) {
+        std::size_t end = 0;
+        for (std::string_view label : {"yabanci kimlik", "kimlik numarasi", "kimlik no", "kimlik", "tckn",
+                                       "ykn", "t.c.", "t.c", "tc"}) {
+          if ((end = label_at(t, p, label))) break;
+        }
+        if (end) {
+          // Further label words and separators: "T.C. Kimlik No: ".
+          std::size_t i = end;
+          for (int round = 0; round < 4; ++round) {
+            const std::size_t j = skip_label_separators(t, i);
+            std::size_t e = 0;
+            for (std::string_view w : {"kimlik", "numarasi", "nosu", "no"})
+              if ((e = label_at(t, j, w))) break;
+            if (!e) {
+              i = j;
+              break;
+            }
+            i = e;
+          }
+          i = skip_label_separators(t, i);
+          if (i < t.size() && is_digit(t[i])) labelled_until = i + 1;
+          p = (i > p ? i : p + 1) - 1;
+          continue;
+        }
+      }
+      if (!is_digit(c) || (p > 0 && is_digit(t[p - 1]))) continue;
+      const std::size_t d = digits_run(t, p);
+      if (d != 11) {
+        p += d - 1;
+        continue;
+      }
+      const std::string digits = to_utf8(u32v(t).substr(p, 11));
+      const bool labelled = p < labelled_until;
+      if (labelled || valid_identity_number(digits)) put(p, p + 11, "TCKN", same);
+      p += 10;
+    }
+  });
+}
+
+// 13. Tax numbers.
+void masker::impl::step_tax() {
+  auto same = [](const std::string& s) { return s; };
+  run_pass([&] {
+    std::size_t labelled_until = 0;
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      const char32_t c = t[p];
+      if (is_letter(c) && (p == 0 || !is_letter(t[p - 1]))) {
+        std::size_t end = 0;
+        for (std::string_view label : {"vergi kimlik numarasi", "vergi kimlik no", "vergi numarasi", "vergi no", "vkn"})
+          if ((end = label_at(t, p, label))) break;
+        if (end) {
+          const std::size_t i = skip_label_separators(t, end);
+          if (i < t.size() && is_digit(t[i])) labelled_until = i + 1;
+          p = (i > p ? i : p + 1) - 1;
+          continue;
+        }
+      }
+      if (!is_digit(c) || (p > 0 && is_digit(t[p - 1]))) continue;
+      const std::size_t d = digits_run(t, p);
+      bool take = false;
+      if (p < labelled_until && (d == 10 || d == 11)) {
+        take = true;
+      } else if (d == 10) {
+        const std::string digits = to_utf8(u32v(t).substr(p, 10));
+        if (valid_tax_number(digits)) {
+          const std::size_t from = p >= 40 ? p - 40 : 0;
+          const std::string before = lower_plain(to_utf8(u32v(t).substr(from, p - from)));
+          take = before.find("vergi") != std::string::npos || before.find("vkn") != std::string::npos ||
+                 before.find("v.k.n") != std::string::npos;
+        }
+      }
+      if (take) put(p, p + d, "VERGI_NO", same);
+      p += d - 1;
+    }
+  });
+}
+
+// 14. Number plates; court abbreviations between a number and a year are not plates.
+void masker::impl::step_plates() {
+  static const std::unordered_set<std::string> courts = {"HD", "CD", "HGK", "CGK", "BAM", "D",
+                                                         "E",  "K",  "KD",  "AD",  "IBK"};
+  run_pass([&] {
+    for (std::size_t p = 0; p + 4 < t.size(); ++p) {
+      if (!is_digit(t[p]) || (p > 0 && (is_alnum(t[p - 1]) || t[p - 1] == U'_' || t[p - 1] == U'[')))
+        continue;
+      if (digits_run(t, p) != 2) continue;
+      const int province = static_cast<int>((t[p] - U'0') * 10 + (t[p + 1] - U'0'));
+      if (province < 1 || province > 81) continue;
+      std::size_t i = p + 2;
+      if (i < t.size() && t[i] == U' ') ++i;
+      const std::size_t letters_at = i;
+      while (i < t.size() && is_ascii_upper(t[i]) && i - letters_at < 4) ++i;
+      const std::size_t letters = i - letters_at;
+      if (letters < 1 || letters > 3) continue;
+      if (i < t.size() && is_letter(t[i])) continue;
+      const std::string code = to_utf8(u32v(t).substr(letters_at, letters));
+      if (courts.count(code)) continue;
+      if (i < t.size() && t[i] == U' ') ++i;
+      const std::size_t d = digits_run(t, i);
+      if (d < 2 || d > 5) continue;
+      const std::size_t end = i + d;
+      if (end < t.size() && (is_alnum(t[end]) || t[end] == U'_')) continue;
+      if (end + 1 < t.size() && (t[end] == U':' || t[end] == U'.' || t[end] == U'/') && is_digit(t[end + 1]))
+        continue;
+      const std::string joined = to_utf8(u32v(t).substr(p, 2)) + code + to_utf8(u32v(t).substr(i, d));
+      if (put(p, end, "PLAKA", [&](const std::string&) { return joined; })) p = end - 1;
+    }
+  });
+}
+
+// 15. UUIDs (ETTN) and e-invoice numbers.
+void masker::impl::step_uuid_invoice() {
+  auto hex = [](char32_t c) { return is_digit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F'); };
+  run_pass([&] {
+    for (std::size_t p = 0; p + 36 <= t.size(); ++p) {
+      if (!hex(t[p]) || (p > 0 && is_alnum(t[p - 1]))) continue;
+      bool ok = true;
+      std::size_t i = p;
+      for (std::size_t size : {8, 4, 4, 4, 12}) {
+        if (i != p) {
+          if (t[i] != U'-') { ok = false; break; }
+          ++i;
+        }
+        for (std::size_t k = 0; k < size; ++k)
+          if (i + k >= t.size() || !hex(t[i + k])) ok = false;
+        if (!ok) break;
+        i += size;
+      }
+      if (!ok || (i < t.size() && is_alnum(t[i]))) continue;
+      if (put(p, i, "ETTN", lower_plain)) p = i - 1;
+    }
+  });
+  run_pass([&] {
+    for (std::size_t p = 0; p + 16 <= t.size(); ++p) {
+      if (!is_ascii_upper(t[p]) || (p > 0 && is_alnum(t[p - 1]))) continue;
+      if (!is_ascii_upper(t[p + 1]) || !is_ascii_upper(t[p + 2]) || t[p + 3] != U'2' || t[p + 4] != U'0') continue;
+      if (digits_run(t, p + 3) != 13) continue;
+      if (p + 16 < t.size() && is_alnum(t[p + 16])) continue;
+      if (put(p, p + 16, "FATURA_NO", upper_plain)) p += 15;
+    }
+  });
+}
+
+// 16. Case numbers "yyyy/n".
+void masker::impl::step_case_numbers() {
+  if (excluded("DOSYA_NO")) return;
+  run_pass([&] {
+    for (std::size_t p = 0; p + 6 <= t.size(); ++p) {
+      if (t[p] != U'1' && t[p] != U'2') continue;
+      if (p > 0 && (is_digit(t[p - 1]) || t[p - 1] == U'/' || (t[p - 1] == U'.' && p > 1 && is_digit(t[p - 2]))))
+        continue;
+      if (!((t[p] == U'1' && t[p + 1] == U'9') || (t[p] == U'2' && t[p + 1] == U'0'))) continue;
+      if (digits_run(t, p) != 4) continue;
+      std::size_t i = p + 4;
+      while (i < t.size() && t[i] == U' ') ++i;
+      if (i >= t.size() || t[i] != U'/') continue;
+      i = skip_spaces(t, i + 1);
+      const std::size_t d = digits_run(t, i);
+      if (d < 1 || d > 7) continue;
+      const std::size_t end = i + d;
+      if (end + 1 < t.size() && (t[end] == U'/' || t[end] == U'.') && is_digit(t[end + 1])) continue;
+      if (end < t.size() && is_digit(t[end])) continue;
+      if (put(p, end, "DOSYA_NO", without_spaces)) p = end - 1;
+    }
+  });
+}
+
+// 17. References after a label: "fatura no", "sipariş numarası", "işlem id" …
+void masker::impl::step_references() {
+  static const std::vector<std::string_view> labels = {
+      "fatura", "irsaliye", "siparis", "teslimat", "referans", "musteri", "police",
+      "sevk",   "takip",    "kayit",   "basvuru",  "sozlesme", "abone",  "tesisat",
+      "sayac",  "kontrat",  "talep",   "islem",    "dekont",   "makbuz", "belge"};
+  static const std::vector<std::string_view> follow = {"numarasi", "nosu", "no", "kodu", "id", "nr"};
+  run_pass([&] {
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      if (!is_letter(t[p]) || (p > 0 && is_letter(t[p - 1]))) continue;
+      std::size_t end = 0;
+      std::string_view matched;
+      for (auto label : labels) {
+        // The label may carry an ending: "sözleşmenin no" is not the form, "Sipariş No" is.
+        if ((end = label_at(t, p, label))) {
+          matched = label;
+          break;
+        }
+      }
+      if (!end) continue;
+      std::size_t i = skip_spaces(t, end);
+      std::size_t after = 0;
+      for (auto f : follow)
+        if ((after = label_at(t, i, f))) break;
+      if (!after) continue;
+      std::size_t v = after;
+      while (v < t.size() && v - after < 4 && (is_space(t[v]) || t[v] == U':' || t[v] == U'.' || t[v] == U'#')) ++v;
+      if (v >= t.size() || !is_alnum(t[v])) continue;
+      std::size_t e = v;
+      while (e < t.size() && !is_space(t[e]) && t[e] != U',' && t[e] != U';' && t[e] != U'(' &&
+             t[e] != U')' && t[e] != U'"')
+        ++e;
+      while (e > v && (t[e - 1] == U'.' || t[e - 1] == U':' || t[e - 1] == U'-')) --e;
+      if (e - v < 4 || e - v > 41) continue;
+      if (u32v(t).substr(v, e - v).find(U'[') != u32v::npos) continue;
+      const std::string category = matched == "fatura" ? "FATURA_NO" : "REFERANS_NO";
+      if (put(v, e, category, upper_plain)) p = e - 1;
+    }
+  });
+}
+
+// 19. Long numbers.
+void masker::impl::step_long_numbers() {
+  auto blocks = [](char32_t c) {
+    return is_digit(c) || c == U'.' || c == U',' || c == U'/' || c == U'-' || c == U':';
+  };
+  run_pass([&] {
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      if (!is_digit(t[p])) continue;
+      const std::size_t d = digits_run(t, p);
+      const std::size_t end = p + d;
+      const bool touching = (p > 0 && blocks(t[p - 1])) || (end < t.size() && blocks(t[end]));
+      if (d >= 9 && d <= 20 && !touching) put(p, end, "NUMARA", digits_only);
+      p = end - 1;
+    }
+  });
+}
+
+// 20. Codes that mix capitals and digits.
+void masker::impl::step_codes() {
+  auto code_char = [](char32_t c) { return is_ascii_upper(c) || is_digit(c) || c == U'-'; };
+  run_pass([&] {
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      if (!code_char(t[p])) continue;
+      std::size_t end = p;
+      while (end < t.size() && code_char(t[end])) ++end;
+      const bool before = p > 0 && (is_alnum(t[p - 1]) || t[p - 1] == U'_' || t[p - 1] == U'[');
+      const bool after = end < t.size() && (is_alnum(t[end]) || t[end] == U'_' || t[end] == U'[');
+      bool letter = false, digit = false;
+      for (std::size_t k = p; k < end; ++k) letter |= is_ascii_upper(t[k]), digit |= is_digit(t[k]);
+      if (!before && !after && letter && digit && end - p >= 8 && end - p <= 32) put(p, end, "REFERANS_NO", upper_plain);
+      p = end - 1;
+    }
+  });
+}
+
+}  // namespace doravek::masking
+
+namespace doravek::masking {
+
+// 18. Addresses: around a street word, after "adres:", before "adresinde".
+void masker::impl::step_addresses() {
+  for (auto finder : {&street_addresses, &labelled_addresses, &addresses_before_word}) {
+    run_pass([&] {
+      for (const auto& [b, e] : finder(t)) put(b, e, "ADRES", lower_single_blanks);
+    });
+  }
+}
+
+}  // namespace doravek::masking

@@ -1,0 +1,571 @@
+#include "names.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+#include "doravek/text/utf.hpp"
+
+namespace doravek::masking::detail {
+namespace {
+
+struct role {
+  std::string_view stem;
+  const char* category;
+};
+// Role words that introduce names, folded; each may be followed by any letters.
+constexpr role roles[] = {
+    {"davac", "DAVACI"},    {"alacakl", "DAVACI"},  {"basvuran", "DAVACI"}, {"musteki", "DAVACI"},
+    {"katilan", "DAVACI"},  {"daval", "DAVALI"},    {"borclu", "DAVALI"},   {"kirac", "DAVALI"},
+    {"mudahil", "DAVALI"},  {"kefil", "DAVALI"},    {"sanik", "SANIK"},     {"sanig", "SANIK"},
+    {"supheli", "SANIK"},   {"hukumlu", "SANIK"},   {"magdur", "MAGDUR"},   {"tanik", "TANIK"},
+    {"tanig", "TANIK"},     {"bilirkisi", "BILIRKISI"}, {"hakim", "HAKIM"}, {"savc", "SAVCI"},
+    {"avukat", "AVUKAT"},   {"vekil", "AVUKAT"},    {"mudafi", "AVUKAT"},   {"mirasc", "KISI"},
+    {"vasi", "KISI"},       {"velisi", "KISI"},     {"kayyim", "KISI"},
+};
+
+struct context {
+  u32v t;
+  const std::vector<word>& w;
+  std::vector<std::string> f;  // folded words
+  const word_lists& l = lists();
+
+  context(u32v text, const std::vector<word>& words) : t(text), w(words) {
+    f.reserve(words.size());
+    for (const auto& x : words) f.push_back(folded(text, x));
+  }
+
+  // The role of word i, and the last word it takes ("kiraya veren" takes two).
+  const char* role_at(std::size_t i, std::size_t* last = nullptr) const {
+    if (last) *last = i;
+    const std::string& s = f[i];
+    if (s == "av" && w[i].dot) return "AVUKAT";
+    if (s == "kiraya" && i + 1 < w.size() && w[i].next == gap::space && f[i + 1].rfind("veren", 0) == 0) {
+      if (last) *last = i + 1;
+      return "DAVACI";
+    }
+    for (const auto& r : roles)
+      if (s.size() >= r.stem.size() && s.compare(0, r.stem.size(), r.stem) == 0) return r.category;
+    return nullptr;
+  }
+  bool stop(std::size_t i) const { return l.stop_words.count(f[i]) > 0; }
+  bool ordinary(std::size_t i) const { return l.ordinary.count(f[i]) > 0; }
+  bool first_name(std::size_t i) const { return l.first_names.count(f[i]) > 0; }
+  bool surname(std::size_t i) const { return l.surnames.count(f[i]) > 0; }
+  bool blocked(std::size_t i) const { return ordinary(i) || l.pair_blockers.count(f[i]) > 0; }
+  std::string capitals(std::size_t i) const {
+    std::string out;
+    for (std::size_t k = w[i].b; k < w[i].e; ++k) text::append_utf8(out, text::upper_tr(t[k]));
+    return out;
+  }
+  bool institution(std::size_t i) const {
+    const std::string c = capitals(i);
+    return l.institutions.count(c) > 0 && l.large_cities.count(c) == 0;
+  }
+  bool pair(std::size_t a, std::size_t b) const { return first_name(a) && surname(b); }
+  bool case_ending(std::size_t i) const {
+    u32 s;
+    for (std::size_t k = w[i].b; k < w[i].e; ++k) s += text::lower_tr(t[k]);
+    auto ends = [&](u32v suffix) { return s.size() > suffix.size() && u32v(s).substr(s.size() - suffix.size()) == suffix; };
+    static const u32v endings[] = {
+        U"dan", U"den", U"tan", U"ten", U"nda", U"nde", U"ndan", U"nden", U"nın", U"nin", U"nun", U"nün",
+        U"ların", U"ları", U"lerin", U"leri", U"lar", U"ler", U"ya", U"ye", U"yla", U"yle", U"ına", U"ine",
+        U"ına", U"sının", U"sinin", U"ını", U"ini", U"unu", U"ünü", U"nca", U"nce", U"ncı", U"nci"};
+    for (u32v e : endings)
+      if (ends(e)) return true;
+    return false;
+  }
+  // Words i..j joined by blanks only (a period after a word allowed when `dots`).
+  bool joined(std::size_t i, bool dots) const {
+    return w[i].next == gap::space || (dots && w[i].next == gap::dot_space);
+  }
+};
+
+void add(std::vector<name_span>& out, const context& c, std::size_t first, std::size_t last,
+         const char* category) {
+  out.push_back({c.w[first].b, c.w[last].e, category});
+}
+
+// Rule 1's treatment of one name's words: skip leading and trailing non-name words, cut, check.
+void rule1_name(const context& c, std::vector<std::size_t> ws, const char* category, std::vector<name_span>& out) {
+  while (!ws.empty()) {
+    const std::size_t i = ws.front();
+    const char* r = c.role_at(i);
+    if (!(c.stop(i) || r || c.ordinary(i))) break;
+    if (r) category = r;
+    ws.erase(ws.begin());
+  }
+  while (ws.size() >= 2) {
+    const std::size_t i = ws.back();
+    if (!(c.stop(i) || c.role_at(i) || c.ordinary(i))) break;
+    if (c.pair(ws[ws.size() - 2], i)) break;
+    ws.pop_back();
+  }
+  bool caps_seen = false;
+  for (std::size_t k = 0; k < ws.size(); ++k) {
+    const word& x = c.w[ws[k]];
+    if (caps_seen && x.title) {
+      ws.resize(k);
+      break;
+    }
+    if (x.all_caps && x.letters >= 2) caps_seen = true;
+  }
+  for (std::size_t k = 0; k < ws.size(); ++k) {
+    if (c.w[ws[k]].letters == 1 && c.w[ws[k]].dot) {
+      ws.resize(k);
+      break;
+    }
+  }
+  if (ws.size() < 2 || ws.size() > 4) return;
+  bool known = false;
+  for (std::size_t i : ws) {
+    if (c.w[i].has_digit || c.institution(i)) return;
+    if (c.first_name(i) || c.surname(i) || (c.w[i].all_caps && c.w[i].letters >= 2)) known = true;
+    if (ws.size() > 3 && c.case_ending(i)) return;
+  }
+  if (known) add(out, c, ws.front(), ws.back(), category);
+}
+
+void rule1(const context& c, std::vector<name_span>& out) {
+  const auto& w = c.w;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    std::size_t last = i;
+    const char* category = c.role_at(i, &last);
+    if (!category) continue;
+    // After the role: optional ":", "-" or "–", then the names.
+    std::size_t k = last + 1;
+    if (k >= w.size()) break;
+    std::size_t p = w[last].e + (w[last].dot ? 1 : 0);
+    while (p < w[k].b && (is_space(c.t[p]) && c.t[p] != U'\n')) ++p;
+    if (p < w[k].b && (c.t[p] == U':' || c.t[p] == U'-' || c.t[p] == U'–')) ++p;
+    while (p < w[k].b && (is_space(c.t[p]) && c.t[p] != U'\n')) ++p;
+    if (p != w[k].b) continue;
+    for (int names = 0; names < 9 && k < w.size(); ++names) {
+      std::vector<std::size_t> ws;
+      std::size_t j = k;
+      while (j < w.size() && w[j].capital && ws.size() < 5) {
+        ws.push_back(j);
+        if (!c.joined(j, true)) break;
+        ++j;
+      }
+      if (ws.empty()) break;
+      const std::size_t end = ws.back();
+      rule1_name(c, ws, category, out);
+      // Next name after "," or "ve".
+      if (end + 1 >= w.size()) break;
+      if (w[end].next == gap::comma && w[end + 1].capital) {
+        k = end + 1;
+      } else if (w[end].next == gap::space && c.f[end + 1] == "ve" && end + 2 < w.size() &&
+                 w[end + 1].next == gap::space && w[end + 2].capital) {
+        k = end + 2;
+      } else {
+        break;
+      }
+    }
+  }
+}
+
+// Rule 2: "<role>: name, name ve name" up to 120 characters.
+void rule2(const context& c, std::vector<name_span>& out) {
+  const auto& w = c.w;
+  const u32v t = c.t;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    std::size_t last = i;
+    const char* category = c.role_at(i, &last);
+    if (!category) continue;
+    std::size_t p = w[last].e + (w[last].dot ? 1 : 0);
+    while (p < t.size() && (t[p] == U' ' || t[p] == U'\t')) ++p;
+    if (p >= t.size() || t[p] != U':') continue;
+    ++p;
+    std::size_t end = p;
+    while (end < t.size() && end - p < 120) {
+      const char32_t ch = t[end];
+      if (ch == U';' || ch == U':' || ch == U'(' || ch == U')' || ch == U'[' || ch == U']' || ch == U'\n' || ch == U'\r')
+        break;
+      ++end;
+    }
+    // Split into parts at "," and the word "ve".
+    std::size_t part = p;
+    auto finish = [&](std::size_t b, std::size_t e) {
+      while (b < e && is_space(t[b])) ++b;
+      while (e > b && (is_space(t[e - 1]) || t[e - 1] == U'.')) --e;
+      if (b >= e) return;
+      // Words of the part.
+      std::vector<std::size_t> ws;
+      for (std::size_t k = i + 1; k < w.size() && w[k].b < e; ++k)
+        if (w[k].b >= b) ws.push_back(k);
+      if (ws.size() < 2 || ws.size() > 4) return;
+      for (std::size_t k : ws)
+        if (w[k].has_digit || c.stop(k) || c.institution(k)) return;
+      for (std::size_t k = b; k < e; ++k)
+        if (!is_letter(t[k]) && !is_space(t[k]) && t[k] != U'.' && t[k] != U'-' && t[k] != U'\'') return;
+      if (!(w[ws.front()].capital || c.first_name(ws.front()))) return;
+      out.push_back({w[ws.front()].b, w[ws.back()].e, category});
+    };
+    for (std::size_t k = p; k <= end; ++k) {
+      if (k == end) {
+        finish(part, k);
+        break;
+      }
+      if (t[k] == U',') {
+        finish(part, k);
+        part = k + 1;
+      } else if (is_space(t[k]) && k + 3 < end + 1 && canon(t[k + 1]) == U'v' && canon(t[k + 2]) == U'e' &&
+                 k + 3 <= end && (k + 3 == end || is_space(t[k + 3]))) {
+        finish(part, k);
+        part = k + 3;
+      }
+    }
+  }
+}
+
+// Rule 3: "Ad SOYAD" — one to three capitalised words, then one or two words in capitals.
+void rule3(const context& c, std::vector<name_span>& out) {
+  const auto& w = c.w;
+  std::size_t i = 0;
+  while (i < w.size()) {
+    if (!(w[i].title && !w[i].has_digit)) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < w.size() && c.joined(j, false) && w[j + 1].title && !w[j + 1].has_digit) ++j;
+    // j is the last capitalised word; capitals must follow.
+    if (!(j + 1 < w.size() && c.joined(j, false))) {
+      i = j + 1;
+      continue;
+    }
+    std::size_t caps_end = j;
+    for (std::size_t k = j + 1; k < w.size() && k <= j + 2; ++k) {
+      if (!(w[k].all_caps && !w[k].has_digit && w[k].letters >= 3) || c.institution(k)) break;
+      caps_end = k;
+      if (!c.joined(k, false)) break;
+    }
+    if (caps_end == j) {
+      i = j + 1;
+      continue;
+    }
+    std::size_t first = j >= i + 2 ? j - 2 : i;
+    const char* category = "KISI";
+    while (first <= j && (c.stop(first) || c.role_at(first))) {
+      if (const char* r = c.role_at(first)) category = r;
+      ++first;
+    }
+    if (caps_end - first + 1 >= 2) add(out, c, first, caps_end, category);
+    i = caps_end + 1;
+  }
+}
+
+// Rule 4: a known first name followed by one to three capitalised words.
+void rule4(const context& c, std::vector<name_span>& out) {
+  const auto& w = c.w;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (!w[i].capital || w[i].letters < 3 || w[i].has_digit || !c.first_name(i) || c.ordinary(i)) continue;
+    std::vector<std::size_t> ws{i};
+    std::size_t j = i;
+    while (ws.size() < 4 && c.joined(j, true) && j + 1 < w.size() && w[j + 1].capital) ws.push_back(++j);
+    bool caps_seen = w[i].all_caps;
+    for (std::size_t k = 1; k < ws.size(); ++k) {
+      if (caps_seen && w[ws[k]].title) {
+        ws.resize(k);
+        break;
+      }
+      if (w[ws[k]].all_caps) caps_seen = true;
+    }
+    while (ws.size() >= 2) {
+      const std::size_t k = ws.back();
+      if (!(c.stop(k) || c.institution(k))) break;
+      if (c.pair(ws[ws.size() - 2], k)) break;
+      ws.pop_back();
+    }
+    if (ws.size() < 2) continue;
+    bool digits = false;
+    for (std::size_t k : ws) digits |= w[k].has_digit;
+    if (digits) continue;
+    add(out, c, ws.front(), ws.back(), "KISI");
+    i = ws.back();
+  }
+}
+
+// Rule 5: first name + surname, or first name + first name + surname.
+void rule5(const context& c, std::vector<name_span>& out) {
+  const auto& w = c.w;
+  auto spaced = [&](std::size_t i) { return w[i].next == gap::space || w[i].next == gap::line; };
+  for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+    if (!spaced(i) || !c.first_name(i) || c.blocked(i) || w[i].has_digit) continue;
+    if (i + 2 < w.size() && spaced(i + 1) && c.first_name(i + 1) && !c.blocked(i + 1) && c.surname(i + 2) &&
+        !c.blocked(i + 2)) {
+      add(out, c, i, i + 2, "KISI");
+      i += 2;
+    } else if (c.surname(i + 1) && !c.blocked(i + 1)) {
+      add(out, c, i, i + 1, "KISI");
+      i += 1;
+    }
+  }
+}
+
+// Rule 6: parents' names after "anne adı" / "baba adı".
+void rule6(const context& c, std::vector<name_span>& out) {
+  const auto& w = c.w;
+  for (std::size_t i = 0; i + 2 < w.size(); ++i) {
+    if ((c.f[i] != "anne" && c.f[i] != "baba") || c.f[i + 1] != "adi" || w[i].next != gap::space) continue;
+    // Only blanks or a ":" between the label and the name.
+    std::size_t p = w[i + 1].e;
+    const std::size_t k = i + 2;
+    while (p < w[k].b && (c.t[p] == U' ' || c.t[p] == U':' || c.t[p] == U'\t')) ++p;
+    if (p != w[k].b) continue;
+    const bool caps = w[k].all_caps && w[k].letters >= 2;
+    std::size_t end = k;
+    auto fits = [&](std::size_t x) {
+      if (w[x].has_digit || c.stop(x) || c.f[x] == "dogum" || c.f[x] == "yeri" || c.f[x] == "tarihi") return false;
+      return caps ? (w[x].all_caps && w[x].letters >= 2) : w[x].title;
+    };
+    if (!fits(k)) continue;
+    if (k + 1 < w.size() && w[k].next == gap::space && fits(k + 1)) end = k + 1;
+    add(out, c, k, end, "KISI");
+  }
+}
+
+// Rule 7: "X oğlu", "X kızı", "X'dan olma", with "Y ve X" before them.
+void rule7(const context& c, std::vector<name_span>& out) {
+  const auto& w = c.w;
+  auto name_word = [&](std::size_t i) { return w[i].capital && !w[i].has_digit && !c.stop(i); };
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    std::size_t x = 0;
+    bool found = false;
+    if ((c.f[i] == "oglu" || c.f[i] == "kizi") && w[i - 1].next == gap::space) {
+      x = i - 1, found = true;
+    } else if (c.f[i] == "olma" && i >= 2 && w[i - 1].next == gap::space &&
+               (c.f[i - 1] == "dan" || c.f[i - 1] == "den" || c.f[i - 1] == "tan" || c.f[i - 1] == "ten")) {
+      const std::size_t gap_b = w[i - 2].e, gap_e = w[i - 1].b;
+      if (gap_e == gap_b + 1 && (c.t[gap_b] == U'\'' || c.t[gap_b] == U'’')) x = i - 2, found = true;
+    }
+    if (!found || !name_word(x)) continue;
+    add(out, c, x, x, "KISI");
+    if (x >= 2 && c.f[x - 1] == "ve" && w[x - 1].next == gap::space && w[x - 2].next == gap::space &&
+        name_word(x - 2))
+      add(out, c, x - 2, x - 2, "KISI");
+  }
+}
+
+}  // namespace
+
+std::vector<name_span> detect_names(u32v t, const std::vector<word>& words) {
+  const context c(t, words);
+  std::vector<name_span> out;
+  rule1(c, out);
+  rule2(c, out);
+  rule3(c, out);
+  rule4(c, out);
+  rule5(c, out);
+  rule6(c, out);
+  rule7(c, out);
+  return out;
+}
+
+bool place_word_follows(u32v t, const std::vector<word>& words, std::size_t end) {
+  static const std::unordered_set<std::string> full = {
+      "mahallesi", "bulvari", "sitesi",    "plaza",        "parki", "koyu",  "meydani",
+      "stadyumu",  "hastanesi", "universitesi", "lisesi", "okulu", "camii", "koprusu",
+      "havalimani", "caddesi", "sokak", "sokagi", "apartmani"};
+  static const std::unordered_set<std::string> abbreviations = {
+      "mah", "mh", "cad", "cd", "sok", "sk", "apt", "bulv", "blv", "hst", "hast", "univ", "unv", "meyd", "stad", "kop"};
+  auto it = std::lower_bound(words.begin(), words.end(), end, [](const word& w, std::size_t v) { return w.b < v; });
+  for (; it != words.end() && it->b < end + 20; ++it) {
+    if (!it->has_letter) continue;
+    const std::string f = folded(t, *it);
+    if (full.count(f) || (it->dot && abbreviations.count(f))) return true;
+  }
+  return false;
+}
+
+namespace {
+
+bool street_word(const std::string& f, bool dot) {
+  static const std::unordered_set<std::string> full = {"mahallesi", "sokak", "sokagi", "caddesi", "bulvari",
+                                                       "apartmani", "sitesi", "plaza"};
+  static const std::unordered_set<std::string> abbr = {"mah", "mh", "sok", "sk", "cad", "cd", "bulv", "blv", "apt"};
+  return full.count(f) || (dot && abbr.count(f));
+}
+
+struct token {
+  std::size_t b, e;  // the whole non-blank run
+  std::string f;     // folded, without trailing punctuation
+  bool street = false, digit = false, capital = false, number = false, lower = false, placeholder = false;
+  bool ends_colon = false, ends_dot = false, unit = false;
+};
+
+// Blank-separated tokens of one line.
+std::vector<token> line_tokens(u32v t, std::size_t b, std::size_t e) {
+  std::vector<token> out;
+  std::size_t i = b;
+  while (i < e) {
+    while (i < e && is_space(t[i])) ++i;
+    if (i >= e) break;
+    token k;
+    k.b = i;
+    while (i < e && !is_space(t[i])) ++i;
+    k.e = i;
+    const u32v s = t.substr(k.b, k.e - k.b);
+    k.ends_colon = s.back() == U':';
+    k.ends_dot = s.back() == U'.';
+    k.placeholder = s.find(U'[') != u32v::npos;
+    u32v core = s;
+    while (!core.empty() && (core.back() == U',' || core.back() == U'.' || core.back() == U':' || core.back() == U';'))
+      core.remove_suffix(1);
+    k.f = text::fold(to_utf8(core));
+    for (char32_t ch : s) k.digit |= is_digit(ch);
+    k.capital = is_upper(s[0]);
+    k.lower = is_lower(s[0]);
+    k.number = is_digit(s[0]);
+    const bool no_n = k.f.rfind("no:", 0) == 0 && k.f.size() > 3;
+    k.street = street_word(k.f, k.ends_dot) || no_n;
+    k.unit = k.f.rfind("kat", 0) == 0 || k.f.rfind("daire", 0) == 0 || k.f.rfind("blok", 0) == 0 ||
+             k.f.rfind("d:", 0) == 0 || k.f.rfind("k:", 0) == 0 ||
+             (k.number && core.size() == 5);  // a postcode
+    out.push_back(std::move(k));
+  }
+  return out;
+}
+
+bool short_word(const std::string& f) {
+  static const std::unordered_set<std::string> words = {"no", "kat", "daire", "blok", "d", "k", "ic", "kapi", "sk", "cd", "mh"};
+  return words.count(f) > 0;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  const auto& letterhead = lists().address_words;
+  std::size_t line_b = 0;
+  while (line_b <= t.size()) {
+    std::size_t line_e = line_b;
+    while (line_e < t.size() && t[line_e] != U'\n' && t[line_e] != U'\r') ++line_e;
+    const std::vector<token> k = line_tokens(t, line_b, line_e);
+    auto allowed = [&](std::size_t i) {
+      const token& x = k[i];
+      if (x.placeholder || (letterhead.count(x.f) && !x.street)) return false;
+      if (x.street || x.number || x.capital) return true;
+      if (x.f == "/" || x.f == "-" || x.f.rfind("no:", 0) == 0) return true;
+      if (short_word(x.f)) {
+        if (x.f == "daire" || x.f == "kat" || x.f == "blok")
+          return i + 1 < k.size() && k[i + 1].digit;
+        return true;
+      }
+      return x.unit;
+    };
+    std::size_t last_end = 0;
+    for (std::size_t s = 0; s < k.size(); ++s) {
+      if (!k[s].street || k[s].placeholder || k[s].b < last_end) continue;
+      std::size_t first = s, last = s;
+      for (std::size_t back = 0; back < 5 && first > 0; ++back) {
+        const std::size_t i = first - 1;
+        if (k[i].ends_colon || !allowed(i) || k[i].b < last_end) break;
+        // A sentence ends before: "… tarafından. Atatürk Cad." stops at the period.
+        if (k[i].ends_dot && !k[i].street && !k[i].capital) break;
+        first = i;
+      }
+      for (std::size_t fwd = 0; fwd < 16 && last + 1 < k.size(); ++fwd) {
+        const std::size_t i = last + 1;
+        if (k[last].ends_dot && k[i].lower) break;
+        if (!allowed(i)) break;
+        last = i;
+      }
+      const std::size_t count = last - first + 1;
+      bool street = false, digit = false, unit = false;
+      for (std::size_t i = first; i <= last; ++i) street |= k[i].street, digit |= k[i].digit, unit |= k[i].unit;
+      if (count >= 3 && ((street && digit) || (street && count >= 4) || (digit && unit))) {
+        std::size_t e = k[last].e;
+        while (e > k[last].b && (t[e - 1] == U',' || t[e - 1] == U';')) --e;
+        out.emplace_back(k[first].b, e);
+        last_end = k[last].e;
+        s = last;
+      }
+    }
+    if (line_e >= t.size()) break;
+    line_b = line_e + 1;
+  }
+  return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> labelled_addresses(u32v t) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t p = 0; p < t.size(); ++p) {
+    if (canon(t[p]) != U'a' || (p > 0 && is_letter(t[p - 1]))) continue;
+    std::size_t end = label_at(t, p, "adres:");
+    if (!end) end = label_at(t, p, "adresi:");
+    if (!end) continue;
+    std::size_t b = end;
+    while (b < t.size() && (t[b] == U' ' || t[b] == U'\t')) ++b;
+    std::size_t e = b;
+    while (e < t.size() && t[e] != U'\n' && t[e] != U'\r') ++e;
+    while (e > b && is_space(t[e - 1])) --e;
+    const std::size_t length = e - b;
+    if (length < 8 || length > 200) continue;
+    if (u32v(t).substr(b, e - b).find(U"[ADRES_") != u32v::npos) continue;
+    out.emplace_back(b, e);
+    p = e;
+  }
+  return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> addresses_before_word(u32v t) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t floor = 0;
+  for (std::size_t p = 0; p < t.size(); ++p) {
+    if (canon(t[p]) != U'a' || (p > 0 && is_letter(t[p - 1]))) continue;
+    std::size_t end = 0;
+    for (std::string_view w : {"adresindeki", "adresinden", "adresinde", "adresine"})
+      if ((end = label_at(t, p, w))) break;
+    if (!end) continue;
+    std::size_t b = p >= 180 ? p - 180 : 0;
+    b = std::max(b, floor);
+    for (std::size_t k = p; k > b; --k)
+      if (t[k - 1] == U'\n' || t[k - 1] == U'\r') {
+        b = k;
+        break;
+      }
+    std::size_t e = p;
+    while (e > b && is_space(t[e - 1])) --e;
+    if (e - b < 12) continue;
+    u32v s = t.substr(b, e - b);
+    // Cut after the last "]", " mukim ", " ikamet ".
+    std::size_t cut = 0;
+    if (const std::size_t br = s.rfind(U']'); br != u32v::npos) cut = std::max(cut, br + 1);
+    const std::string lower = to_utf8(lower32(s));
+    const u32 lower32s = text::decode_utf8(lower);
+    for (u32v marker : {u32v(U" mukim "), u32v(U" ikamet ")}) {
+      const std::size_t m = u32v(lower32s).rfind(marker);
+      if (m != u32v::npos) cut = std::max(cut, m + marker.size());
+    }
+    std::size_t vb = b + cut;
+    while (vb < e && is_space(t[vb])) ++vb;
+    for (std::string_view lead : {"ikamet eden", "mukim", "bulunan", "olan"}) {
+      if (const std::size_t le = label_at(t, vb, lead)) {
+        vb = le;
+        while (vb < e && is_space(t[vb])) ++vb;
+        break;
+      }
+    }
+    if (e <= vb || e - vb < 8) continue;
+    const u32v value = t.substr(vb, e - vb);
+    // A street or door marker, and no full date.
+    const std::vector<token> k = line_tokens(t, vb, e);
+    bool marker = false;
+    for (const auto& x : k) marker |= x.street || x.f.rfind("no", 0) == 0;
+    bool date = false;
+    for (std::size_t i = 0; i + 10 <= value.size(); ++i) {
+      if (is_digit(value[i]) && is_digit(value[i + 1]) && (value[i + 2] == U'.' || value[i + 2] == U'/') &&
+          is_digit(value[i + 3]) && is_digit(value[i + 4]) && value[i + 5] == value[i + 2] && is_digit(value[i + 6]) &&
+          is_digit(value[i + 7]) && is_digit(value[i + 8]) && is_digit(value[i + 9]))
+        date = true;
+    }
+    if (!marker || date) continue;
+    out.emplace_back(vb, e);
+    floor = end;
+  }
+  return out;
+}
+
+}  // namespace doravek::masking::detail

@@ -1,0 +1,61 @@
+// Injected by the desktop host before any page script, only into pages of its loopback origins.
+// Its presence is how the interface knows it runs inside the host.
+(function () {
+  "use strict";
+  if (window.__DORAVEK_HOST__) return;
+  var post;
+  if (typeof window.__doravekPost === "function") {
+    post = window.__doravekPost;
+  } else if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.doravek) {
+    var handler = window.webkit.messageHandlers.doravek;
+    post = function (text) { handler.postMessage(text); };
+  } else if (window.chrome && window.chrome.webview) {
+    var webview = window.chrome.webview;
+    post = function (text) { webview.postMessage(text); };
+  } else {
+    return;
+  }
+  var pending = new Map();
+  var callbacks = new Map();
+  var nextId = 1;
+  var host = {
+    invoke: function (command, args) {
+      var id = nextId++;
+      return new Promise(function (resolve, reject) {
+        pending.set(id, { resolve: resolve, reject: reject });
+        try {
+          post(JSON.stringify({ id: id, command: String(command), args: args === undefined ? {} : args }));
+        } catch (error) {
+          pending.delete(id);
+          reject(String(error));
+        }
+      });
+    },
+    transformCallback: function (fn, once) {
+      var id = nextId++;
+      callbacks.set(id, { fn: fn, once: !!once });
+      return id;
+    },
+    unregisterCallback: function (id) {
+      callbacks.delete(id);
+    },
+    __receive: function (message) {
+      if (typeof message === "string") message = JSON.parse(message);
+      if (message.callback !== undefined) {
+        var entry = callbacks.get(message.callback);
+        if (!entry) return;
+        if (entry.once) callbacks.delete(message.callback);
+        entry.fn(message.payload);
+        return;
+      }
+      var call = pending.get(message.id);
+      if (!call) return;
+      pending.delete(message.id);
+      if (message.ok) call.resolve(message.value);
+      else call.reject(message.error);
+    },
+  };
+  Object.freeze(host);
+  Object.defineProperty(window, "__DORAVEK_HOST__", { value: host, writable: false, configurable: false });
+  try { delete window.__doravekPost; } catch (e) {}
+})();

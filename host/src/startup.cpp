@@ -1,0 +1,98 @@
+#include "doravek/host/startup.hpp"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "doravek/text/turkish.hpp"
+#include "doravek/text/utf.hpp"
+
+namespace doravek::host {
+
+namespace {
+
+bool try_listen(std::uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo("127.0.0.1", std::to_string(port).c_str(), &hints, &found) != 0) return false;
+  bool ok = false;
+  for (addrinfo* a = found; a && !ok; a = a->ai_next) {
+    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    ok = ::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 128) == 0;
+    ::close(fd);
+  }
+  freeaddrinfo(found);
+  return ok;
+}
+
+bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Unicode word character: letters, digits, connector punctuation (as in Unicode-aware regexes).
+bool is_word(char32_t c) {
+  if (c < 0x80) return is_ascii_alpha(static_cast<char>(c)) || (c >= '0' && c <= '9') || c == '_';
+  return text::is_letter(c) || (c >= 0x660 && c <= 0x669) || (c >= 0xFF10 && c <= 0xFF19) || c == 0x203F ||
+         c == 0x2040;
+}
+
+}  // namespace
+
+std::uint16_t choose_port(std::span<const std::uint16_t> candidates) {
+  for (std::uint16_t port : candidates)
+    if (try_listen(port)) return port;
+  return candidates.empty() ? 0 : candidates.front();
+}
+
+std::optional<std::string> deep_link_from_args(std::span<const std::string> args, std::string_view scheme) {
+  if (args.size() != 2) return std::nullopt;
+  const std::string& url = args[1];
+  // RFC 3986 scheme, then ':'; a URL carries no spaces or control characters.
+  std::size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0 || !is_ascii_alpha(url[0])) return std::nullopt;
+  for (std::size_t i = 0; i < colon; ++i) {
+    char c = url[i];
+    if (!(is_ascii_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return std::nullopt;
+  }
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return std::nullopt;
+  std::string found = url.substr(0, colon);
+  for (char& c : found) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (found != scheme) return std::nullopt;
+  return url;
+}
+
+std::string format_forwarded(std::string_view cwd, std::span<const std::string> args) {
+  std::string payload(cwd);
+  for (const auto& arg : args) payload += "|" + arg;
+  return payload;
+}
+
+forwarded_start parse_forwarded(std::string_view payload) {
+  forwarded_start start;
+  std::size_t bar = payload.find('|');
+  start.cwd = std::string(payload.substr(0, bar));
+  while (bar != std::string_view::npos) {
+    std::size_t next = payload.find('|', bar + 1);
+    start.args.emplace_back(payload.substr(bar + 1, next == std::string_view::npos ? next : next - bar - 1));
+    bar = next;
+  }
+  return start;
+}
+
+bool external_open_allowed(std::string_view url) {
+  for (std::string_view prefix : {"mailto:", "tel:", "http://", "https://", "webcal://"}) {
+    if (url.substr(0, prefix.size()) != prefix) continue;
+    std::size_t pos = prefix.size();
+    if (pos >= url.size()) return false;
+    char32_t first = text::next_code_point(url, pos);
+    // One word character, then at least one more character of any kind.
+    return is_word(first) && pos < url.size() && url[pos] != '\n';
+  }
+  return false;
+}
+
+}  // namespace doravek::host

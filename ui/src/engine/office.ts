@@ -1,0 +1,35 @@
+import { engineExports } from "./index";
+
+/** A reader's answer: the text, or the Turkish message to show the user unchanged. */
+export type OfficeResult = { ok: true; text: string } | { ok: false; code: string; message: string };
+
+/** A ZIP entry with the uncompressed size the archive declares for it. */
+export interface ZipEntryInfo {
+  name: string;
+  size: number;
+}
+
+/** Which entries to inflate, and how many inflated bytes all of them may add up to. */
+export type XlsxSelection =
+  | { ok: true; names: string[]; limit: number; tooLarge: string }
+  | { ok: false; code: string; message: string };
+
+export interface XmlPart {
+  name: string;
+  data: Uint8Array;
+}
+
+interface OfficeExports {
+  docMetni(bytes: Uint8Array): OfficeResult;
+  xlsxParcalari(entries: ZipEntryInfo[]): XlsxSelection;
+  xlsxMetni(parts: XmlPart[]): string;
+}
+
+const office = () => engineExports<OfficeExports>();
+
+/** Plain text of a Word 97-2003 document. */
+export const docMetni = (bytes: Uint8Array): OfficeResult => office().docMetni(bytes);
+/** The workbook entries worth inflating, checked against their declared sizes. */
+export const xlsxParcalari = (entries: ZipEntryInfo[]): XlsxSelection => office().xlsxParcalari(entries);
+/** Plain text of a workbook from its inflated XML parts; parts that do not parse count as missing. */
+export const xlsxMetni = (parts: XmlPart[]): string => office().xlsxMetni(parts);

@@ -225,50 +225,55 @@ struct masker::impl {
     return i - at;
   }
 
+  struct pattern_match {
+    std::size_t length = 0, ending = 0;
+    int id = -1;
+  };
+  // The longest pattern of `index` matching at p (a letter not preceded by a letter or digit).
+  pattern_match best_match(const pattern_index& index, std::size_t p) {
+    pattern_match best;
+    m_hashes.clear();
+    std::uint64_t h = hash_seed;
+    for (std::size_t q = p; q < t.size() && is_letter(t[q]); ++q) {
+      h = hash_step(h, canon(t[q]));
+      m_hashes.push_back(h);
+    }
+    const std::size_t L = m_hashes.size();
+    for (std::size_t k = L; k >= 1 && k + 5 > L; --k) {
+      const auto it = index.by_hash.find(m_hashes[k - 1]);
+      if (it == index.by_hash.end()) continue;
+      for (int id : it->second) {
+        std::size_t ending = 0;
+        const std::size_t len = match_pattern(patterns[static_cast<std::size_t>(id)], p, ending);
+        if (len > best.length) best = {len, ending, id};
+      }
+    }
+    return best;
+  }
+  std::vector<std::uint64_t> m_hashes;
+
   void apply_patterns(const pattern_index& index) {
     if (index.empty()) return;
     run_pass([&] {
-      u32 run;
-      std::vector<std::uint64_t> hashes;
       for (std::size_t p = 0; p < t.size(); ++p) {
         if (!is_letter(t[p]) || (p > 0 && is_alnum(t[p - 1]))) continue;
-        run.clear();
-        hashes.clear();
-        std::uint64_t h = hash_seed;
-        std::size_t q = p;
-        while (q < t.size() && is_letter(t[q])) {
-          h = hash_step(h, canon(t[q]));
-          hashes.push_back(h);
-          ++q;
-        }
-        std::size_t best = 0, best_ending = 0;
-        int best_id = -1;
-        const std::size_t L = hashes.size();
-        for (std::size_t k = L; k >= 1 && k + 5 > L; --k) {
-          const auto it = index.by_hash.find(hashes[k - 1]);
-          if (it == index.by_hash.end()) continue;
-          for (int id : it->second) {
-            std::size_t ending = 0;
-            const std::size_t len = match_pattern(patterns[static_cast<std::size_t>(id)], p, ending);
-            if (len > best) best = len, best_ending = ending, best_id = id;
-          }
-        }
-        if (best_id >= 0) {
-          const auto& pat = patterns[static_cast<std::size_t>(best_id)];
+        const pattern_match best = best_match(index, p);
+        if (best.id >= 0) {
+          const auto& pat = patterns[static_cast<std::size_t>(best.id)];
           const auto fw = forward.find(pat.key);
           if (fw != forward.end()) {
             u32 suffix;
-            if (best_ending) {
+            if (best.ending) {
               suffix += U'\'';
-              suffix.append(t, p + best - best_ending, best_ending);
+              suffix.append(t, p + best.length - best.ending, best.ending);
             }
-            if (put_placeholder(p, p + best, fw->second, suffix)) {
-              p += best - 1;
+            if (put_placeholder(p, p + best.length, fw->second, suffix)) {
+              p += best.length - 1;
               continue;
             }
           }
         }
-        p = q - 1;
+        while (p + 1 < t.size() && is_letter(t[p + 1])) ++p;
       }
     });
   }
@@ -551,6 +556,11 @@ void masker::impl::step_names() {
     any = true;
     last_end = s.e;
     if (excluded(s.category) || place_word_follows(t, words, s.e)) continue;
+    // A known name already covers it (with its case ending, perhaps).
+    bool covered = false;
+    for (const auto* index : {&groups[0], &groups[1], &groups[2], &fresh})
+      if (!index->empty() && best_match(*index, s.b).length >= s.e - s.b) covered = true;
+    if (covered) continue;
     u32 name = t.substr(s.b, s.e - s.b);
     while (!name.empty() && (name.back() == U'.' || is_space(name.back()))) name.pop_back();
     if (name.find(U'[') != u32::npos) continue;

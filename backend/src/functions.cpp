@@ -1,0 +1,248 @@
+// /functions/v1/<name>: scripted answers registered by tests, procedures in the `functions`
+// schema, and optionally the assistant's chat forwarded to an OpenAI-compatible endpoint.
+//
+// Adding a server function: write `CREATE FUNCTION functions."<name>"(payload jsonb) RETURNS jsonb`
+// in a migration. It runs as the caller's role with the caller's claims, like a table request; a
+// `RAISE EXCEPTION '<Turkish text>' USING HINT = '<code>'` becomes {error, code} with status 401
+// for login_required, 403 for role and banned, else 400.
+#include <chrono>
+#include <thread>
+
+#include "app.hpp"
+#include "rest_query.hpp"
+
+namespace doravek::backend {
+
+namespace {
+
+using json = nlohmann::json;
+
+void function_error(httplib::Response& res, int status, const std::string& message, const std::string& code) {
+  json body = {{"error", message}};
+  if (!code.empty()) body["code"] = code;
+  reply_json(res, status, body);
+}
+
+std::string event_block(const json& event) { return "data: " + event.dump(-1, ' ', false, json::error_handler_t::replace) + "\n\n"; }
+
+void serve_fixture(httplib::Response& res, const json& spec) {
+  const int status = spec.value("status", 200);
+  if (spec.contains("headers") && spec["headers"].is_object())
+    for (auto it = spec["headers"].begin(); it != spec["headers"].end(); ++it)
+      if (it.value().is_string()) res.set_header(it.key().c_str(), it.value().get<std::string>());
+  if (spec.contains("events") && spec["events"].is_array()) {
+    res.status = status;
+    res.set_header("Cache-Control", "no-cache");
+    const json events = spec["events"];
+    const long cut_after = spec.contains("cut_after") && spec["cut_after"].is_number_integer() ? spec["cut_after"].get<long>() : -1;
+    res.set_chunked_content_provider("text/event-stream", [events, cut_after, next = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+      // Returning false drops the connection without the closing chunk: the client sees a cut.
+      if (cut_after >= 0 && next >= static_cast<std::size_t>(cut_after)) return false;
+      if (next >= events.size()) {
+        sink.done();
+        return true;
+      }
+      const json& event = events[next++];
+      if (event.is_object() && event.contains("delay_ms") && event["delay_ms"].is_number())
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long>(event["delay_ms"].get<long>(), 60000)));
+      std::string block;
+      if (event.is_object() && event.contains("raw") && event["raw"].is_string()) block = event["raw"].get<std::string>();
+      else if (event.is_object() && event.contains("data")) block = event_block(event["data"]);
+      else block = event_block(event);
+      return sink.write(block.data(), block.size());
+    });
+    return;
+  }
+  if (spec.contains("body") && spec["body"].is_string()) {
+    res.status = status;
+    res.set_content(spec["body"].get<std::string>(), spec.value("content_type", "text/plain; charset=utf-8"));
+    return;
+  }
+  reply_json(res, status, spec.contains("json") ? spec["json"] : json::object());
+}
+
+// Runs functions."<name>"(payload) when such a procedure exists; false when it does not.
+bool run_sql_function(app& a, const request_identity& who, const std::string& name, const json& body, httplib::Response& res) {
+  std::string failure;
+  {
+    auto admin = a.admin.acquire(failure);
+    if (!admin) {
+      function_error(res, 503, "Sunucuda bir sorun oluştu, lütfen tekrar deneyin.", "");
+      return true;
+    }
+    db_error e;
+    auto found = (*admin)->exec("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                "WHERE n.nspname = 'functions' AND p.proname = $1", {name}, e);
+    if (!found || found->size() == 0) return false;
+  }
+  auto lease = a.api.acquire(failure);
+  if (!lease) {
+    function_error(res, 503, "Sunucuda bir sorun oluştu, lütfen tekrar deneyin.", "");
+    return true;
+  }
+  auto& conn = **lease;
+  db_error e;
+  std::optional<db_rows> r;
+  if (conn.exec_simple("BEGIN", e) &&
+      conn.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), set_config('request.jwt.claim.sub', $3, true)",
+                {who.role, who.claims.dump(), who.user_id}, e) &&
+      (r = conn.exec("SELECT (functions." + quote_ident(name) + "($1::jsonb))::text", {body.dump()}, e)) &&
+      conn.exec_simple("COMMIT", e)) {
+    reply_raw_json(res, 200, r->size() && !r->is_null(0, 0) ? r->get(0, 0) : "null");
+    return true;
+  }
+  db_error ignored;
+  conn.exec_simple("ROLLBACK", ignored);
+  const std::string code = e.sqlstate == "P0001" ? e.hint : (e.sqlstate == "42501" ? "role" : "");
+  const int status = code == "login_required" ? 401 : (code == "role" || code == "banned") ? 403 : e.sqlstate == "P0001" ? 400 : 500;
+  function_error(res, status, e.sqlstate == "P0001" ? e.message : "Sunucuda bir sorun oluştu, lütfen tekrar deneyin.", code);
+  if (status == 500) log_line("functions", name + ": " + e.message);
+  return true;
+}
+
+// Forwards the assistant's chat to an OpenAI-compatible /chat/completions stream and converts its
+// deltas to this service's events.
+void forward_chat(app& a, const json& body, httplib::Response& res) {
+  json messages = json::array();
+  if (body.contains("summary") && body["summary"].is_string() && !body["summary"].get<std::string>().empty())
+    messages.push_back({{"role", "system"}, {"content", "Önceki konuşmanın özeti: " + body["summary"].get<std::string>()}});
+  if (body.contains("history") && body["history"].is_array())
+    for (const auto& turn : body["history"])
+      if (turn.is_object() && turn.contains("text") && turn["text"].is_string())
+        messages.push_back({{"role", turn.value("role", "user") == "assistant" ? "assistant" : "user"}, {"content", turn["text"]}});
+  messages.push_back({{"role", "user"}, {"content", body.value("query", "")}});
+  const json upstream = {{"model", a.cfg.llm_model}, {"stream", true}, {"messages", messages}};
+  std::string base = a.cfg.llm_url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  const auto scheme_end = base.find("://");
+  const auto path_start = scheme_end == std::string::npos ? std::string::npos : base.find('/', scheme_end + 3);
+  const std::string origin = base.substr(0, path_start);
+  const std::string path = (path_start == std::string::npos ? "" : base.substr(path_start)) + "/chat/completions";
+  const std::string key = a.cfg.llm_key;
+  res.status = 200;
+  res.set_header("Cache-Control", "no-cache");
+  res.set_chunked_content_provider("text/event-stream", [origin, path, key, upstream](std::size_t, httplib::DataSink& sink) {
+    httplib::Client client(origin);
+    client.set_read_timeout(120, 0);
+    httplib::Headers headers = {{"Accept", "text/event-stream"}};
+    if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
+    std::string pending;
+    bool client_gone = false;
+    auto emit = [&](const json& event) {
+      const std::string block = event_block(event);
+      if (!sink.write(block.data(), block.size())) client_gone = true;
+      return !client_gone;
+    };
+    httplib::Request request;
+    request.method = "POST";
+    request.path = path;
+    request.headers = headers;
+    request.body = upstream.dump();
+    request.set_header("Content-Type", "application/json");
+    int upstream_status = 0;
+    request.response_handler = [&](const httplib::Response& r) {
+      upstream_status = r.status;
+      return true;
+    };
+    request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {
+      if (upstream_status / 100 != 2) return true;
+      pending.append(data, length);
+      std::size_t line_end;
+      while ((line_end = pending.find('\n')) != std::string::npos) {
+        std::string line = pending.substr(0, line_end);
+        pending.erase(0, line_end + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("data:", 0) != 0) continue;
+        std::string payload = line.substr(5);
+        if (!payload.empty() && payload[0] == ' ') payload.erase(0, 1);
+        if (payload == "[DONE]") continue;
+        auto chunk = json::parse(payload, nullptr, false);
+        if (!chunk.is_object() || !chunk.contains("choices") || !chunk["choices"].is_array() || chunk["choices"].empty()) continue;
+        const auto& delta = chunk["choices"][0].value("delta", json::object());
+        if (delta.contains("content") && delta["content"].is_string() && !delta["content"].get<std::string>().empty())
+          if (!emit({{"type", "text"}, {"delta", delta["content"]}})) return false;
+      }
+      return true;
+    };
+    httplib::Response upstream_response;
+    httplib::Error error = httplib::Error::Success;
+    const bool sent = client.send(request, upstream_response, error);
+    if (client_gone) return false;
+    if (!sent) emit({{"type", "error"}, {"message", "Dil modeli sunucusuna ulaşılamadı."}, {"code", "upstream"}});
+    else if (upstream_status / 100 != 2)
+      emit({{"type", "error"}, {"message", "Dil modeli sunucusu hata verdi (kod " + std::to_string(upstream_status) + ")."}, {"code", "upstream"}});
+    else emit({{"type", "done"}});
+    sink.done();
+    return true;
+  });
+}
+
+void handle_function(app& a, const httplib::Request& req, httplib::Response& res, const std::string& name) {
+  std::string why;
+  auto who = identify(a, req, why);
+  if (!who) {
+    if (why == "expired") return function_error(res, 401, "Oturumunuzun süresi doldu, lütfen tekrar deneyin.", "login_required");
+    return function_error(res, 401, "Geçersiz oturum anahtarı.", why == "missing" ? "" : "login_required");
+  }
+  json body = req.body.empty() ? json::object() : json::parse(req.body, nullptr, false);
+  if (body.is_discarded()) return function_error(res, 400, "İstek gövdesi geçerli JSON değil.", "bad_json");
+  a.record_call({name, body, who->role, who->user_id, unix_now()});
+  if (auto spec = a.take_fixture(name, body)) return serve_fixture(res, *spec);
+  if (run_sql_function(a, *who, name, body, res)) return;
+  if (name == "morun-sohbet" && !a.cfg.llm_url.empty()) {
+    if (who->role != "authenticated") return function_error(res, 401, "Giriş gerekli.", "login_required");
+    return forward_chat(a, body, res);
+  }
+  function_error(res, 404, "Sunucu işlevi bulunamadı: " + name, "not_found");
+}
+
+bool require_service(const app& a, const httplib::Request& req, httplib::Response& res) {
+  std::string why;
+  auto who = identify(a, req, why);
+  if (who && who->role == "service_role") return true;
+  reply_json(res, 401, {{"error", "Bu uç yalnızca servis anahtarıyla kullanılır."}, {"code", "service_role_required"}});
+  return false;
+}
+
+}  // namespace
+
+void register_function_routes(httplib::Server& server, app& a) {
+  server.Post(R"(/functions/v1/([A-Za-z0-9_\-]+))", [&a](const httplib::Request& req, httplib::Response& res) {
+    handle_function(a, req, res, req.matches[1]);
+  });
+}
+
+void register_admin_routes(httplib::Server& server, app& a) {
+  server.Post("/admin/v1/fixtures", [&a](const httplib::Request& req, httplib::Response& res) {
+    if (!require_service(a, req, res)) return;
+    auto spec = json::parse(req.body, nullptr, false);
+    if (!spec.is_object() || !spec.contains("name") || !spec["name"].is_string())
+      return reply_json(res, 400, {{"error", "name alanı olan bir JSON nesnesi gerekli."}});
+    fixture f{spec["name"], spec, spec.contains("times") && spec["times"].is_number_integer() ? spec["times"].get<int>() : -1};
+    a.add_fixture(std::move(f));
+    reply_json(res, 201, {{"ok", true}});
+  });
+  server.Delete("/admin/v1/fixtures", [&a](const httplib::Request& req, httplib::Response& res) {
+    if (!require_service(a, req, res)) return;
+    a.clear_fixtures(req.get_param_value("name"));
+    res.status = 204;
+  });
+  server.Get("/admin/v1/function-calls", [&a](const httplib::Request& req, httplib::Response& res) {
+    if (!require_service(a, req, res)) return;
+    json out = json::array();
+    for (const auto& c : a.calls_for(req.get_param_value("name")))
+      out.push_back({{"name", c.name}, {"body", c.body}, {"role", c.role}, {"user_id", c.user_id}, {"at", c.at}});
+    reply_json(res, 200, out);
+  });
+  server.Get("/admin/v1/auth-codes", [&a](const httplib::Request& req, httplib::Response& res) {
+    if (!require_service(a, req, res)) return;
+    std::string email = req.get_param_value("email");
+    std::transform(email.begin(), email.end(), email.begin(), [](unsigned char c) { return std::tolower(c); });
+    json out = json::array();
+    for (const auto& c : a.codes_for(email))
+      out.push_back({{"email", c.email}, {"type", c.type}, {"code", c.code}, {"token_hash", c.token_hash}, {"at", c.at}});
+    reply_json(res, 200, out);
+  });
+}
+
+}  // namespace doravek::backend

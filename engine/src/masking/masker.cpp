@@ -117,7 +117,6 @@ std::string lower_single_blanks(const std::string& s) {
   return out;
 }
 
-bool is_line_break(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
 
 }  // namespace
 

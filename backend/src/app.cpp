@@ -87,7 +87,7 @@ std::optional<settings> load_settings(std::string& problem) {
                 get("DORAVEK_DB_USER", "postgres")};
   s.api_db = s.admin_db;
   s.api_db.user = get("DORAVEK_DB_API_USER", "authenticator");
-  s.migrations_dir = get("DORAVEK_MIGRATIONS_DIR", DORAVEK_DEFAULT_MIGRATIONS_DIR);
+  s.migrations_dir = get("DORAVEK_MIGRATIONS_DIR", DORAVEK_DEFAULT_MIGRATIONS_DIR) + ":" + get("DORAVEK_EXTRA_MIGRATIONS", "");
   std::stringstream allow(get("DORAVEK_AUTH_REDIRECT_ALLOW", "doravek://*,http://localhost:*,http://127.0.0.1:*"));
   for (std::string item; std::getline(allow, item, ',');)
     if (!item.empty()) s.redirect_allow.push_back(item);
@@ -214,16 +214,22 @@ bool migrate(app& a, std::string& problem) {
     problem = e.message;
     return false;
   }
+  // Several folders may be given (separated by ':'); their files run together in name order, so
+  // tests can add tables of their own after the product's.
   std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(a.cfg.migrations_dir, ec))
-    if (entry.path().extension() == ".sql") files.push_back(entry.path());
-  if (ec) {
-    problem = "göç klasörü okunamadı: " + a.cfg.migrations_dir;
-    conn.exec_simple("SELECT pg_advisory_unlock(4242001)", e);
-    return false;
+  std::stringstream dirs(a.cfg.migrations_dir);
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (dir.empty()) continue;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+      if (entry.path().extension() == ".sql") files.push_back(entry.path());
+    if (ec) {
+      problem = "göç klasörü okunamadı: " + dir;
+      conn.exec_simple("SELECT pg_advisory_unlock(4242001)", e);
+      return false;
+    }
   }
-  std::sort(files.begin(), files.end());
+  std::sort(files.begin(), files.end(), [](const auto& x, const auto& y) { return x.filename() < y.filename(); });
   bool ok = true;
   for (const auto& file : files) {
     const std::string name = file.filename().string();

@@ -106,8 +106,9 @@ function stopChild(child, signal, timeoutMs) {
 }
 
 /**
- * @param {{ env?: Record<string, string>, resendInterval?: number }} [options]
+ * @param {{ env?: Record<string, string>, resendInterval?: number, migrations?: string[] }} [options]
  *   env: extra DORAVEK_* settings for the gateway (e.g. DORAVEK_MAX_BODY_BYTES);
+ *   migrations: extra folders of NNNN_name.sql files applied after (by name order with) the product's;
  *   resendInterval: seconds between e-mail codes for one address (default 0 in tests).
  */
 export async function startLocalBackend(options = {}) {
@@ -154,6 +155,7 @@ export async function startLocalBackend(options = {}) {
       DORAVEK_BACKEND_HOST: "127.0.0.1",
       DORAVEK_BACKEND_PORT: "0",
       DORAVEK_AUTH_RESEND_INTERVAL: String(options.resendInterval ?? 0),
+      DORAVEK_EXTRA_MIGRATIONS: (options.migrations ?? []).join(":"),
       ...(options.env ?? {}),
     };
     delete env.DORAVEK_BACKEND_CONFIG;

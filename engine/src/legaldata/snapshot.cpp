@@ -203,7 +203,8 @@ void labor_from_rows(const json& rows, snapshot& s) {
                    [](const ceiling_period& a, const ceiling_period& b) { return a.from < b.from; });
   if (periods.empty()) periods = fallback.kidem_tavani_donemleri;
   s.labor.clear();
-  for (const auto& [year, y] : years) {
+  for (const auto& entry : years) {
+    const year_rows& y = entry.second;  // a named reference: clang 14 cannot capture bindings
     labor_constants c = fallback;
     if (y.latest_ceiling) c.kidem_tavani_30_gun = y.latest_ceiling->value;
     c.kidem_tavani_donemleri = periods;
@@ -215,7 +216,7 @@ void labor_from_rows(const json& rows, snapshot& s) {
     take("fazla_mesai_zam_orani", c.fazla_mesai_zam_orani);
     take("hafta_tatili_zam_orani", c.hafta_tatili_zam_orani);
     take("genel_tatil_zam_orani", c.genel_tatil_zam_orani);
-    s.labor[year] = std::move(c);
+    s.labor[entry.first] = std::move(c);
   }
 }
 
@@ -223,6 +224,12 @@ void labor_from_rows(const json& rows, snapshot& s) {
 
 holiday_map holidays_from_rows(const json& rows) {
   holiday_map days;
+  if (rows.is_object()) {
+    json list = json::array();
+    for (const auto& [date, h] : rows.items())
+      if (h.is_object()) list.push_back({{"date", date}, {"name", h.value("name", json(""))}, {"half", h.value("half", json(false))}});
+    return holidays_from_rows(list);
+  }
   if (!rows.is_array()) return days;
   for (const json& row : rows) {
     if (!row.is_object()) continue;
@@ -265,11 +272,8 @@ std::optional<snapshot> snapshot_from_cache(const json& cache) {
     if (const auto year = year_key(year_text)) s.aaut_steps[*year] = steps_from_cache(list);
 
   s.interest_rates = builtin.interest_rates;
-  if (const auto rates = cache.find("interestRates"); rates != cache.end() && rates->is_array()) {
-    s.interest_rates.clear();
-    for (const json& row : *rates)
-      if (const auto p = interest_from(row, false)) s.interest_rates.push_back(*p);
-  }
+  if (const auto rates = cache.find("interestRates"); rates != cache.end() && rates->is_array())
+    s.interest_rates = interest_rates_from_json(*rates);
   s.infaz_rules = builtin.infaz_rules;
   if (const auto infaz = cache.find("infazRules"); infaz != cache.end() && infaz->is_object()) {
     s.infaz_rules.clear();
@@ -445,6 +449,18 @@ json to_json(const snapshot& d) {
   out["holidays"] = holidays;
   out["source"] = source_name(d.source);
   return out;
+}
+
+std::vector<interest_period> interest_rates_from_json(const json& rates) {
+  std::vector<interest_period> out;
+  if (!rates.is_array()) return out;
+  for (const json& row : rates)
+    if (const auto p = interest_from(row, false)) out.push_back(*p);
+  return out;
+}
+
+std::optional<labor_constants> labor_constants_from_json(const json& constants) {
+  return labor_from_cache(constants);
 }
 
 bool refresh_due(const snapshot& data, std::int64_t now_ms) {

@@ -303,6 +303,11 @@ TEST(SnapshotJson, ShowsHolidaysByDateAndTheSource) {
   EXPECT_EQ(j["aautSteps"]["2026"].back(), (json{{"upperLimit", nullptr}, {"percentage", 1}}));
   EXPECT_EQ(j["interestRates"][2]["periodEnd"], nullptr);
   EXPECT_EQ(j["laborConstants"]["2026"]["kidemTavaniDonemleri"][5]["from"], "2026-07-01");
+
+  // The parts read back the way the calculators hand them in.
+  EXPECT_EQ(holidays_from_rows(j["holidays"]), builtin_snapshot().holidays);
+  EXPECT_EQ(interest_rates_from_json(j["interestRates"]), builtin_snapshot().interest_rates);
+  EXPECT_EQ(labor_constants_from_json(j["laborConstants"]["2026"]), builtin_snapshot().labor.at(2026));
 }
 
 TEST(Refresh, DueForBuiltinDataAndOncePerDayOtherwise) {

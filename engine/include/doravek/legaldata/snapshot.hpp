@@ -116,6 +116,10 @@ std::optional<snapshot> snapshot_from_cache(const nlohmann::json& cache);
 std::optional<snapshot> snapshot_from_tables(const nlohmann::json& tables, std::int64_t now_ms);
 
 nlohmann::json to_json(const snapshot& data);
+// The parts of the snapshot's JSON form the calculators hand back one at a time; entries that do
+// not parse are skipped, missing labour figures take the built-in values.
+std::vector<interest_period> interest_rates_from_json(const nlohmann::json& rates);
+std::optional<labor_constants> labor_constants_from_json(const nlohmann::json& constants);
 nlohmann::json to_cache_json(const snapshot& data);
 std::string_view source_name(data_source source);
 
@@ -141,7 +145,8 @@ struct severance_ceiling {
 };
 severance_ceiling severance_ceiling_at(const labor_constants& constants, const calendar_date& day);
 
-// Holiday rows [{date, name, half}] into a map; rows without a valid date are skipped.
+// Holidays as rows [{date, name, half}] or as the snapshot's map {date: {name, half}}; entries
+// without a valid date are skipped.
 holiday_map holidays_from_rows(const nlohmann::json& rows);
 nlohmann::json holidays_to_rows(const holiday_map& holidays);
 

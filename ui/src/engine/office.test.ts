@@ -48,4 +48,18 @@ describe("office readers through the WebAssembly engine", () => {
     const sheet = new TextEncoder().encode('<worksheet><sheetData><row><c t="b"><v>1</v></c></row></sheetData></worksheet>');
     expect(xlsxMetni([{ name: "xl/worksheets/sheet1.xml", data: sheet }])).toBe("## sheet1\nDOĞRU");
   });
+
+  it("recovers from XML that does not parse", () => {
+    // The parser's error path leaves through a long jump inside WebAssembly; the module must go on.
+    const broken = new TextEncoder().encode("<worksheet><sheetData><row><c><v>1</v></c></rov></sheetData>");
+    const sheet = new TextEncoder().encode("<worksheet><sheetData><row><c><v>2</v></c></row></sheetData></worksheet>");
+    for (let round = 0; round < 3; round++) {
+      expect(
+        xlsxMetni([
+          { name: "xl/worksheets/a.xml", data: broken },
+          { name: "xl/worksheets/b.xml", data: sheet },
+        ]),
+      ).toBe("## b\n2");
+    }
+  });
 });

@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
   server.new_task_queue = [] { return new httplib::ThreadPool(48); };
   server.set_payload_max_length(a.cfg.max_body);
   server.set_read_timeout(30, 0);
-  server.set_keep_alive_timeout(30);
+  // One request per connection: a client that reused a pooled connection for the realtime
+  // websocket upgrade would otherwise reach the HTTP router instead of the websocket handler.
+  server.set_keep_alive_max_count(1);
   server.set_default_headers({{"Access-Control-Allow-Origin", "*"},
                               {"Access-Control-Expose-Headers", "Content-Range, Range-Unit, X-Supabase-Api-Version"}});
   server.Options(".*", [](const httplib::Request&, httplib::Response& res) {

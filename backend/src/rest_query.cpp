@@ -808,10 +808,11 @@ std::optional<api_error> plan_rpc(const catalogue& cat, const std::string& name,
                                         "", ""}};
     std::vector<sql_param> values;
     param_sink sink(values);
-    const std::string body = sink.add(args.dump()) + "::jsonb";
+    std::string body;  // bound only when an argument uses it: PostgreSQL refuses unused parameters
     std::string call;
     for (const auto& a : chosen->args) {
       if (!args.contains(a.name)) continue;
+      if (body.empty()) body = sink.add(args.dump()) + "::jsonb";
       const std::string key = sink.add(a.name);
       std::string value;
       if (a.is_json) value = "(" + body + "->" + key + ")::" + a.type;

@@ -60,36 +60,36 @@ TEST(LegacyWord, FlagsOfARealDocumentDecideBeforeAnyTextIsRead) {
 }
 
 TEST(LegacyWord, EightBitAndUtf16PiecesReadInPieceOrder) {
-  word_spec spec;
-  spec.pieces = {{u"Tazminat \x93" u"b\x81" u"edeli\x94 ", true},
+  word_parts parts;
+  parts.pieces = {{u"Tazminat \x93" u"b\x81" u"edeli\x94 ", true},
                  {u"ödenmeli; ", false},
                  {u"\x80 500 \x9F\xE9", true},
                  {u" 𝄞ğ", false}};
-  EXPECT_EQ(text_of(word_file(spec)), "Tazminat “bedeli” ödenmeli; € 500 Ÿé 𝄞ğ");
+  EXPECT_EQ(text_of(word_file(parts)), "Tazminat “bedeli” ödenmeli; € 500 Ÿé 𝄞ğ");
 }
 
 TEST(LegacyWord, TableStreamFollowsTheFlag) {
-  word_spec spec;
-  spec.pieces = {{u"Karar", false}};
-  spec.flags = 0;
-  spec.table_name = "0Table";
-  EXPECT_EQ(text_of(word_file(spec)), "Karar");
-  spec.table_name = "1Table";
-  EXPECT_EQ(error_of(word_file(spec)), unreadable);
+  word_parts parts;
+  parts.pieces = {{u"Karar", false}};
+  parts.flags = 0;
+  parts.table_name = "0Table";
+  EXPECT_EQ(text_of(word_file(parts)), "Karar");
+  parts.table_name = "1Table";
+  EXPECT_EQ(error_of(word_file(parts)), unreadable);
 
   // Property entries ahead of the piece table are stepped over by their stated size.
-  spec.flags = 0x0200;
-  spec.clx_prefix = std::string("\x01\x03\x00xyz\x01\x00\x00", 9);
-  EXPECT_EQ(text_of(word_file(spec)), "Karar");
+  parts.flags = 0x0200;
+  parts.clx_prefix = std::string("\x01\x03\x00xyz\x01\x00\x00", 9);
+  EXPECT_EQ(text_of(word_file(parts)), "Karar");
 }
 
 TEST(LegacyWord, PieceLimits) {
-  word_spec skipped;
+  word_parts skipped;
   skipped.pieces = {{u"önce ", false}, {u"yok", false, 50'000'001}, {u"sonra", true}, {u"hiç", false, 0}};
   // The oversized piece is skipped whole, even though its claimed text is not in the stream.
   EXPECT_EQ(text_of(word_file(skipped)), "önce sonra");
 
-  word_spec long_text;
+  word_parts long_text;
   long_text.pieces = {{std::u16string(word_text_limit - 1, u'a'), true}, {u"bc", true}, {u"SON", true}};
   const std::string text = text_of(word_file(long_text));
   EXPECT_EQ(text.size(), word_text_limit + 1);  // the piece passing the limit is kept, the next is not
@@ -98,15 +98,15 @@ TEST(LegacyWord, PieceLimits) {
 
 TEST(LegacyWord, FailuresAreTurkishMessages) {
   const auto with = [](auto change) {
-    word_spec spec;
-    spec.pieces = {{u"metin", false}};
-    change(spec);
-    return word_file(spec);
+    word_parts parts;
+    parts.pieces = {{u"metin", false}};
+    change(parts);
+    return word_file(parts);
   };
   const auto streams_with = [](auto change) {
-    word_spec spec;
-    spec.pieces = {{u"metin", false}};
-    auto streams = word_streams(spec);
+    word_parts parts;
+    parts.pieces = {{u"metin", false}};
+    auto streams = word_streams(parts);
     change(streams[0].bytes, streams[1].bytes);
     return write_compound(streams).bytes;
   };
@@ -115,8 +115,8 @@ TEST(LegacyWord, FailuresAreTurkishMessages) {
     std::string file;
     const char* message;
   } const cases[] = {
-      {"encrypted", with([](word_spec& s) { s.flags |= 0x0100; }), "Parola korumalı Word belgesi."},
-      {"wrong identifier", with([](word_spec& s) { s.identifier = 0xA5DC; }), "Word 97-2003 belgesi değil."},
+      {"encrypted", with([](word_parts& s) { s.flags |= 0x0100; }), "Parola korumalı Word belgesi."},
+      {"wrong identifier", with([](word_parts& s) { s.identifier = 0xA5DC; }), "Word 97-2003 belgesi değil."},
       {"not a compound file", "PK\x03\x04 bir zip dosyası", unreadable},
       {"empty file", "", unreadable},
       {"no WordDocument stream", write_compound({{"Başka", std::string(600, 'x')}}).bytes, unreadable},
@@ -160,9 +160,9 @@ TEST(LegacyWord, FailuresAreTurkishMessages) {
 
 // Damaged containers: every one must end in the Turkish message, never in a crash or a hang.
 TEST(LegacyWord, DamagedCompoundFilesAreUnreadable) {
-  word_spec spec;
-  spec.pieces = {{std::u16string(700, u'k'), false}};
-  const auto layout = write_compound(word_streams(spec));
+  word_parts parts;
+  parts.pieces = {{std::u16string(700, u'k'), false}};
+  const auto layout = write_compound(word_streams(parts));
   const std::uint32_t word_start = layout.first_sector[0];
 
   std::vector<std::pair<const char*, std::string>> files;

@@ -45,7 +45,7 @@ inline std::uint32_t get_u32(const std::string& s, std::size_t at) {
   return v;
 }
 
-struct stream_spec {
+struct named_stream {
   std::string name;
   std::string bytes;
 };
@@ -59,7 +59,7 @@ struct compound_layout {
   std::uint32_t fat_first = 0, directory_first = 0;
 };
 
-inline compound_layout write_compound(const std::vector<stream_spec>& streams) {
+inline compound_layout write_compound(const std::vector<named_stream>& streams) {
   constexpr std::size_t ss = 512, per_fat = ss / 4;
   const std::size_t directory_sectors = (streams.size() + 1 + 3) / 4;
   std::size_t data_sectors = 0;
@@ -140,7 +140,7 @@ struct piece {
 
 // The streams of a Word 97 document: "WordDocument" with its FIB and the text of every piece, and
 // the table stream holding the piece table.
-struct word_spec {
+struct word_parts {
   std::vector<piece> pieces;
   std::uint16_t identifier = 0xA5EC;
   std::uint16_t flags = 0x0200;
@@ -148,12 +148,12 @@ struct word_spec {
   std::string clx_prefix;  // property entries before the piece table
 };
 
-inline std::vector<stream_spec> word_streams(const word_spec& spec) {
+inline std::vector<named_stream> word_streams(const word_parts& parts) {
   std::string document(1024, '\0');
-  put_u16(document, 0, spec.identifier);
-  put_u16(document, 10, spec.flags);
+  put_u16(document, 0, parts.identifier);
+  put_u16(document, 10, parts.flags);
   std::vector<std::uint32_t> positions{0}, offsets;
-  for (const auto& p : spec.pieces) {
+  for (const auto& p : parts.pieces) {
     const std::uint32_t at = static_cast<std::uint32_t>(document.size());
     if (p.eight_bit) {
       for (const char16_t c : p.text) document += static_cast<char>(c & 0xFF);
@@ -177,15 +177,15 @@ inline std::vector<stream_spec> word_streams(const word_spec& spec) {
   }
   std::string table = "table stream head";
   const std::uint32_t clx_start = static_cast<std::uint32_t>(table.size());
-  table += spec.clx_prefix;
+  table += parts.clx_prefix;
   table += '\x02';
   put_u32(table, table.size(), static_cast<std::uint32_t>(plc.size()));
   table += plc;
   put_u32(document, 418, clx_start);
   put_u32(document, 422, static_cast<std::uint32_t>(table.size() - clx_start));
-  return {{"WordDocument", document}, {spec.table_name, table}};
+  return {{"WordDocument", document}, {parts.table_name, table}};
 }
 
-inline std::string word_file(const word_spec& spec) { return write_compound(word_streams(spec)).bytes; }
+inline std::string word_file(const word_parts& parts) { return write_compound(word_streams(parts)).bytes; }
 
 }  // namespace doravek::office::testing

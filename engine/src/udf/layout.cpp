@@ -244,13 +244,15 @@ std::string_view hiza_adi(hizalama h) {
 
 bool tamami_buyuk_harf(std::string_view utf8) {
   std::string without;
+  bool closable = true;  // once no "]" follows, no later "[" can be closed either
   for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] == '[') {
+    if (utf8[i] == '[' && closable) {
       const std::size_t close = utf8.find(']', i + 1);
       if (close != std::string_view::npos) {
         i = close;
         continue;
       }
+      closable = false;
     }
     without += utf8[i];
   }

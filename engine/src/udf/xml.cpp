@@ -1,5 +1,6 @@
 #include "doravek/udf/xml.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -16,8 +17,9 @@ bool starts_with(std::string_view s, std::size_t pos, std::string_view prefix) {
 
 // One entity at `raw[pos]` == '&'. Returns the bytes consumed (0 when it is not one we decode).
 std::size_t decode_entity_at(std::string_view raw, std::size_t pos, std::string& out) {
-  const std::size_t semi = raw.find(';', pos + 1);
-  if (semi == std::string_view::npos || semi - pos > 12) return 0;
+  // The longest entity we decode is "&#x10FFFF;"; looking no further keeps a run of bare "&" linear.
+  const std::size_t semi = raw.substr(0, std::min(raw.size(), pos + 13)).find(';', pos + 1);
+  if (semi == std::string_view::npos) return 0;
   const std::string_view name = raw.substr(pos + 1, semi - pos - 1);
   const std::size_t used = semi - pos + 1;
   if (name == "amp") return out += '&', used;

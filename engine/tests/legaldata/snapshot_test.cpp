@@ -296,6 +296,30 @@ TEST(SnapshotCache, RoundTripsAndFillsGapsFromTheBuiltinData) {
     EXPECT_FALSE(snapshot_from_cache(json::parse(bad))) << bad;
 }
 
+TEST(SnapshotCache, SkipsEntriesThatDoNotParse) {
+  // Local storage is outside input: a damaged entry is dropped, the rest of the cache still counts.
+  const auto s = snapshot_from_cache(json::parse(R"json({
+    "holidays": [{"date": "2026-13-01"}, {"date": 5}, "x", {"date": "2026-05-01", "name": 7, "half": "evet"}],
+    "feeRates": {"abc": {"k": 1}, "2026": {"k": "x", "m": " 2.5 "}, "2027": []},
+    "aautSteps": {"2026": [{"percentage": "a"}, {"upperLimit": 100, "percentage": 2}], "x": 5},
+    "interestRates": [{"type": "yasal"}, {"type": "yasal", "periodStart": "2026-01-01", "rate": "0.5"}],
+    "laborConstants": {"2026": {"kidemTavani30Gun": "abc"}, "2027": 3},
+    "fetchedAt": "dün"
+  })json"));
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->holidays.size(), 1u);
+  EXPECT_EQ(s->holidays.at(d(2026, 5, 1)), (holiday{"", false}));
+  EXPECT_EQ(s->fee_rates, (std::map<int, fee_rate_table>{{2026, {{"m", 2.5}}}}));
+  ASSERT_EQ(s->aaut_steps.size(), 1u);
+  ASSERT_EQ(s->aaut_steps.at(2026).size(), 1u);
+  EXPECT_EQ(s->aaut_steps.at(2026)[0].upper_limit, 100);
+  ASSERT_EQ(s->interest_rates.size(), 1u);
+  EXPECT_FALSE(s->interest_rates[0].period_end);
+  EXPECT_EQ(s->labor.size(), 1u);
+  EXPECT_EQ(s->labor.at(2026).kidem_tavani_30_gun, 73729.87);
+  EXPECT_EQ(s->fetched_at_ms, 0);
+}
+
 TEST(SnapshotJson, ShowsHolidaysByDateAndTheSource) {
   const json j = to_json(builtin_snapshot());
   EXPECT_EQ(j["source"], "bundled");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app.hpp"
+#include "realtime.hpp"
 #include "rest_query.hpp"
 
 namespace doravek::backend {
@@ -36,8 +37,11 @@ void serve_fixture(httplib::Response& res, const json& spec) {
     const json events = spec["events"];
     const long cut_after = spec.contains("cut_after") && spec["cut_after"].is_number_integer() ? spec["cut_after"].get<long>() : -1;
     res.set_chunked_content_provider("text/event-stream", [events, cut_after, next = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
-      // Returning false drops the connection without the closing chunk: the client sees a cut.
-      if (cut_after >= 0 && next >= static_cast<std::size_t>(cut_after)) return false;
+      // The connection is reset without the closing chunk: the client sees a cut.
+      if (cut_after >= 0 && next >= static_cast<std::size_t>(cut_after)) {
+        abort_current_connection();
+        return false;
+      }
       if (next >= events.size()) {
         sink.done();
         return true;

@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
   server.new_task_queue = [] { return new httplib::ThreadPool(48); };
   server.set_payload_max_length(a.cfg.max_body);
   server.set_read_timeout(30, 0);
-  // One request per connection: a client that reused a pooled connection for the realtime
-  // websocket upgrade would otherwise reach the HTTP router instead of the websocket handler.
-  server.set_keep_alive_max_count(1);
+  server.set_keep_alive_timeout(30);
+  // Never announce "Connection: close" on a response: some clients then take a torn event stream
+  // for a finished one. Idle connections still close after the timeout.
+  server.set_keep_alive_max_count(std::size_t{1} << 30);
   server.set_default_headers({{"Access-Control-Allow-Origin", "*"},
                               {"Access-Control-Expose-Headers", "Content-Range, Range-Unit, X-Supabase-Api-Version"}});
   server.Options(".*", [](const httplib::Request&, httplib::Response& res) {

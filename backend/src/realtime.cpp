@@ -1,6 +1,6 @@
 // cpp-httplib 0.11 has no websocket support and keeps its per-connection entry point private. This
-// file alone widens that access so it can look at a connection before handing it to the library;
-// the class layout is unchanged. Standard headers come first so only httplib.h sees the macro.
+// file alone widens that access so it can note which socket a worker serves and let the websocket
+// route take it over; the class layout is unchanged. Standard headers come first so only httplib.h sees the macro.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -31,6 +30,8 @@ namespace doravek::backend {
 namespace {
 
 using json = nlohmann::json;
+
+thread_local int current_socket = -1;
 
 constexpr std::size_t max_frame = 1024 * 1024;
 
@@ -152,21 +153,17 @@ class gateway_server : public httplib::Server {
  public:
   explicit gateway_server(app& a) : m_app(a) {
     Post("/realtime/v1/api/broadcast", [this](const httplib::Request& req, httplib::Response& res) { http_broadcast(req, res); });
+    Get("/realtime/v1/websocket", [this](const httplib::Request& req, httplib::Response& res) { upgrade(req, res); });
   }
   ~gateway_server() override { m_stopping = true; }
 
  protected:
+  // Remembers which socket this worker thread serves, so a websocket upgrade can take it over.
   bool process_and_close_socket(socket_t sock) override {
-    char head[64] = {};
-    ssize_t n = 0;
-    if (wait_readable(sock, 5000)) n = ::recv(sock, head, sizeof head - 1, MSG_PEEK);
-    if (n > 0 && std::strncmp(head, "GET /realtime/v1/websocket", 26) == 0) {
-      serve_websocket(sock);
-      ::shutdown(sock, SHUT_RDWR);
-      ::close(sock);
-      return true;
-    }
-    return httplib::Server::process_and_close_socket(sock);
+    current_socket = sock;
+    const bool kept = httplib::Server::process_and_close_socket(sock);
+    current_socket = -1;
+    return kept;
   }
 
  private:
@@ -189,43 +186,18 @@ class gateway_server : public httplib::Server {
     res.status = 202;
   }
 
-  void serve_websocket(int fd) {
-    std::string request;
-    char buf[2048];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      if (request.size() > 16384 || !wait_readable(fd, 5000)) return;
-      const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
-      if (r <= 0) return;
-      request.append(buf, static_cast<std::size_t>(r));
-    }
-    std::string key, target = request.substr(4, request.find(' ', 4) - 4);
-    std::size_t pos = 0;
-    while ((pos = request.find("\r\n", pos)) != std::string::npos) {
-      pos += 2;
-      const auto end = request.find("\r\n", pos);
-      const std::string line = request.substr(pos, end - pos);
-      const auto colon = line.find(':');
-      if (colon == std::string::npos) continue;
-      std::string name = line.substr(0, colon);
-      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (name == "sec-websocket-key") {
-        key = line.substr(colon + 1);
-        key.erase(0, key.find_first_not_of(' '));
-        key.erase(key.find_last_not_of(" \r") + 1);
-      }
-    }
+  void upgrade(const httplib::Request& req, httplib::Response& res) {
+    std::string upgrade_header = req.get_header_value("Upgrade");
+    std::transform(upgrade_header.begin(), upgrade_header.end(), upgrade_header.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string key = req.get_header_value("Sec-WebSocket-Key");
+    if (current_socket < 0 || upgrade_header != "websocket" || key.empty() || key.size() > 64)
+      return reply_json(res, 426, {{"message", "Websocket bağlantısı gerekli."}});
     // The socket is accepted only with a valid key of this project in the query.
     httplib::Request probe;
-    const auto q = target.find("apikey=");
-    if (q != std::string::npos && (target[q - 1] == '?' || target[q - 1] == '&'))
-      probe.headers.emplace("apikey", target.substr(q + 7, target.find('&', q) == std::string::npos ? std::string::npos : target.find('&', q) - q - 7));
+    probe.headers.emplace("apikey", req.get_param_value("apikey"));
     std::string why;
-    if (key.empty() || key.size() > 64 || !identify(m_app, probe, why)) {
-      const char* refuse = "HTTP/1.1 403 Forbidden\r\nContent-Type: application/json\r\nContent-Length: 37\r\nConnection: close\r\n\r\n"
-                           "{\"message\":\"Geçersiz anahtar.\"}";
-      ::send(fd, refuse, std::strlen(refuse), MSG_NOSIGNAL);
-      return;
-    }
+    if (!identify(m_app, probe, why)) return reply_json(res, 403, {{"message", "Geçersiz anahtar."}});
+    const int fd = current_socket;
     const std::string magic = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
     unsigned char digest[SHA_DIGEST_LENGTH];
     SHA1(reinterpret_cast<const unsigned char*>(magic.data()), magic.size(), digest);
@@ -233,12 +205,17 @@ class gateway_server : public httplib::Server {
     sodium_bin2base64(accept, sizeof accept, digest, sizeof digest, sodium_base64_VARIANT_ORIGINAL);
     const std::string reply = std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                                           "Sec-WebSocket-Accept: ") + accept + "\r\n\r\n";
-    if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())) return;
-    ws_connection conn(fd);
-    m_hub.add(&conn);
-    run_session(conn);
-    m_hub.remove(&conn);
-    m_hub.drain(&conn);
+    if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size())) {
+      ws_connection conn(fd);
+      m_hub.add(&conn);
+      run_session(conn);
+      m_hub.remove(&conn);
+      m_hub.drain(&conn);
+    }
+    // The library still writes a response after this handler; with the socket shut it goes
+    // nowhere and the connection is closed.
+    ::shutdown(fd, SHUT_RDWR);
+    res.status = 101;
   }
 
   void run_session(ws_connection& conn) {
@@ -370,5 +347,12 @@ class gateway_server : public httplib::Server {
 }  // namespace
 
 std::unique_ptr<httplib::Server> make_server(app& a) { return std::make_unique<gateway_server>(a); }
+
+void abort_current_connection() {
+  if (current_socket < 0) return;
+  // A chunk that announces more bytes than ever arrive.
+  static const char torn[] = "1000\r\ndata: {\"type\":";
+  ::send(current_socket, torn, sizeof torn - 1, MSG_NOSIGNAL);
+}
 
 }  // namespace doravek::backend

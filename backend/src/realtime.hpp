@@ -10,4 +10,8 @@ namespace doravek::backend {
 // the sockets of one topic (plus POST /realtime/v1/api/broadcast for server-side sends).
 std::unique_ptr<httplib::Server> make_server(app& a);
 
+// Breaks the response being written on this thread so the client sees a torn stream when the
+// connection closes (scripted "cut connection" answers).
+void abort_current_connection();
+
 }  // namespace doravek::backend

@@ -125,6 +125,11 @@ TEST(DeadlineFor, MonthEndWeekendAndHalfDayWithTheirNotes) {
       {"the bayram eve before the run stays, as a half day", "iik-odeme-emri-itiraz", d(2026, 5, 19),
        false, d(2026, 5, 26), d(2026, 5, 26), false, false, true,
        {half_day_note("Kurban Bayramı arefesi")}},
+      {"a half-day eve on a Saturday moves like any weekend, over the whole 2027 Kurban Bayramı",
+       "iik-odeme-emri-itiraz", d(2027, 5, 8), false, d(2027, 5, 15), d(2027, 5, 20), true, false,
+       false,
+       {"Takvime göre son gün 15.05.2027, Cumartesi (hafta sonu). İİK m.19 uyarınca süre izleyen ilk "
+        "iş günü olan 20.05.2027 günü biter."}},
       {"a holiday on a Saturday, with the tax code's own citation", "vergi-uzlasma", d(2026, 2, 19),
        false, d(2026, 3, 21), d(2026, 3, 23), true, false, false,
        {"Takvime göre son gün 21.03.2026, Cumartesi, resmî tatil: Ramazan Bayramı 2. gün. VUK m.18 "

@@ -28,10 +28,12 @@ pg_bin() {
 db_user=""
 pgdata="$data/pgdata"
 socket="$data/socket"
+pglog="$data/postgres.log"
 if [ "$(id -u)" -eq 0 ]; then
   db_user="doravek-db"
   pgdata="/var/lib/doravek/pgdata"
   socket="/var/lib/doravek/socket"
+  pglog="/var/lib/doravek/postgres.log"
 fi
 
 as_db() {
@@ -89,9 +91,9 @@ start() {
     (cd / && as_db "$bin/initdb" -D "$pgdata" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null)
   fi
   if ! (cd / && as_db "$bin/pg_ctl" -D "$pgdata" status >/dev/null 2>&1); then
-    touch "$data/postgres.log"
-    [ -z "$db_user" ] || chown "$db_user" "$data/postgres.log"
-    (cd / && as_db "$bin/pg_ctl" -D "$pgdata" -w -t 60 -l "$data/postgres.log" \
+    touch "$pglog"
+    [ -z "$db_user" ] || chown "$db_user" "$pglog"
+    (cd / && as_db "$bin/pg_ctl" -D "$pgdata" -w -t 60 -l "$pglog" \
       -o "-k $socket -p 5432 -c listen_addresses= -c unix_socket_permissions=0700" start >/dev/null)
   fi
   if gateway_running; then

@@ -172,3 +172,59 @@ describe("realtime", () => {
     await forged.removeAllChannels();
   });
 });
+
+describe("forwarding the assistant's chat", () => {
+  // The language-model service is outside this machine; a small local server speaking the
+  // OpenAI-compatible streaming format stands in for it.
+  test("morun-sohbet without a fixture is forwarded and its stream converted", async () => {
+    const { createServer } = await import("node:http");
+    const received = [];
+    const upstream = createServer((req, res) => {
+      let body = "";
+      req.on("data", (c) => (body += c));
+      req.on("end", () => {
+        received.push({ path: req.url, auth: req.headers.authorization, body: JSON.parse(body) });
+        res.writeHead(200, { "Content-Type": "text/event-stream" });
+        for (const piece of ["Mer", "haba ", "İstanbul"])
+          res.write(`data: ${JSON.stringify({ choices: [{ delta: { content: piece } }] })}\n\n`);
+        res.end("data: [DONE]\n\n");
+      });
+    });
+    await new Promise((r) => upstream.listen(0, "127.0.0.1", r));
+    const forwarding = await startTestBackend({
+      env: {
+        DORAVEK_LLM_URL: `http://127.0.0.1:${upstream.address().port}/v1`,
+        DORAVEK_LLM_API_KEY: "yerel-anahtar",
+        DORAVEK_LLM_MODEL: "deneme-model",
+      },
+    });
+    try {
+      const { session } = await signedInClient(forwarding);
+      const response = await fetch(`${forwarding.url}/functions/v1/morun-sohbet`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", apikey: forwarding.anonKey, Authorization: "Bearer " + session.access_token },
+        body: JSON.stringify({ query: "Soru?", history: [{ role: "user", text: "Önceki" }, { role: "assistant", text: "Cevap" }], mesajId: "m" }),
+      });
+      const seen = [];
+      for await (const event of events(response)) seen.push(event);
+      assert.deepEqual(seen, [
+        { type: "text", delta: "Mer" }, { type: "text", delta: "haba " }, { type: "text", delta: "İstanbul" }, { type: "done" },
+      ]);
+      assert.equal(received[0].path, "/v1/chat/completions");
+      assert.equal(received[0].auth, "Bearer yerel-anahtar");
+      assert.equal(received[0].body.model, "deneme-model");
+      assert.deepEqual(received[0].body.messages, [
+        { role: "user", content: "Önceki" }, { role: "assistant", content: "Cevap" }, { role: "user", content: "Soru?" },
+      ]);
+      const anonymous = await fetch(`${forwarding.url}/functions/v1/morun-sohbet`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", apikey: forwarding.anonKey, Authorization: "Bearer " + forwarding.anonKey },
+        body: "{}",
+      });
+      assert.deepEqual(await anonymous.json(), { error: "Giriş gerekli.", code: "login_required" });
+    } finally {
+      await forwarding.stop();
+      upstream.close();
+    }
+  });
+});

@@ -23,6 +23,9 @@ bool try_listen(std::uint16_t port) {
   for (addrinfo* a = found; a && !ok; a = a->ai_next) {
     int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
+    // As the server will: a port whose last connections linger in TIME_WAIT is still free.
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     ok = ::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 128) == 0;
     ::close(fd);
   }

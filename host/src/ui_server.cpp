@@ -250,6 +250,12 @@ result<std::unique_ptr<ui_server>> ui_server::start(options opts) {
   self->server.Delete(".*", handler);
   self->server.Options(".*", handler);
   self->server.set_payload_max_length(64 * 1024);
+  // The library's default adds SO_REUSEPORT, which would let two programs share the port and split
+  // its connections; a taken port must fail to bind instead.
+  self->server.set_socket_options([](int sock) {
+    int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   // A few workers: a web view keeps idle keep-alive and preconnected sockets open, and with a single
   // worker each of them would stall every other request until it times out.
   self->server.new_task_queue = [] { return new httplib::ThreadPool(4); };
@@ -266,6 +272,8 @@ result<std::unique_ptr<ui_server>> ui_server::start(options opts) {
   }
   self->port = static_cast<std::uint16_t>(port);
   self->thread = std::thread([self] { self->server.listen_after_bind(); });
+  // stop() only reaches a server that is already in its accept loop.
+  for (int i = 0; i < 500 && !self->server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   return std::unique_ptr<ui_server>(new ui_server(std::move(state)));
 }
 

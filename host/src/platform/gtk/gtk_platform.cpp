@@ -81,6 +81,8 @@ class gtk_platform final : public platform {
     g_signal_connect(content.get(), "script-message-received::doravek", G_CALLBACK(&gtk_platform::on_script_message), this);
 
     m_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content.get()));
+    if (const char* console = g_getenv("DORAVEK_WEB_CONSOLE"); console && g_str_equal(console, "1"))
+      webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(m_view), TRUE);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(&gtk_platform::on_load_changed), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(&gtk_platform::on_load_failed), this);
     new_page_sink();

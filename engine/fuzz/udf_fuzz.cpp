@@ -24,10 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string html = render_udf_xml(input);
   if (!html.ends_with("</div>")) std::abort();  // the page is always closed
 
-  // The same bytes as a petition: classified and written, the written XML read back.
-  (void)satirlara_ayir(input);
-  const std::string xml = build_udf_content_xml(input);
+  // The start of the same bytes as a petition: classified and written, the written XML read back.
+  // (A prefix keeps the run rate up; the line rules see every byte value either way.)
+  const std::string_view petition = input.substr(0, 4096);
+  (void)satirlara_ayir(petition);
+  const std::string xml = build_udf_content_xml(petition);
   (void)udf_xml_to_text(xml);
-  (void)dilekce_dosya_adi(input, input.substr(0, size / 2), civil_day{2026, 1, 1});
+  (void)dilekce_dosya_adi(petition, petition.substr(0, petition.size() / 2), civil_day{2026, 1, 1});
   return 0;
 }

@@ -79,7 +79,7 @@ std::vector<double> weights(const xml_node& node) {
 class renderer {
  public:
   explicit renderer(const document& doc, std::size_t input_size)
-      : m_doc(doc), m_budget(16 * input_size + 8 * doc.text.size() + 1024 * 1024) {}
+      : m_doc(doc), m_budget(32 * input_size + 8 * doc.text.size() + 1024 * 1024) {}
 
   std::string page() {
     const xml_node* properties = child(*m_doc.root, "properties");

@@ -15,8 +15,10 @@ struct over_budget {};
 
 class text_walker {
  public:
-  explicit text_walker(const document& doc)
-      : m_doc(doc), m_budget(2 * doc.text.size() + 4 * 1024 * 1024) {}
+  // A sound document's text is about as long as its content, plus list markers and separators
+  // bounded by the size of its XML.
+  text_walker(const document& doc, std::size_t xml_size)
+      : m_doc(doc), m_budget(2 * doc.text.size() + 16 * xml_size + 64 * 1024) {}
 
   void section(const std::vector<const xml_node*>& blocks) {
     if (blocks.empty()) return;
@@ -134,7 +136,7 @@ std::string udf_xml_to_text(std::string_view xml) {
         body.push_back(&node);
       }
     }
-    text_walker walker(doc);
+    text_walker walker(doc, xml.size());
     walker.section(header);
     walker.section(body);
     walker.section(footer);

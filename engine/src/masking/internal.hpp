@@ -12,11 +12,20 @@ namespace doravek::masking::detail {
 using u32 = std::u32string;
 using u32v = std::u32string_view;
 
-// Any Unicode letter (general category L), not only the cased ones.
-bool is_letter(char32_t c);
+// Any Unicode letter (general category L), not only the cased ones. The scanners ask this for
+// nearly every character, so Latin letters are answered from a table.
+bool is_letter_slow(char32_t c);
+struct latin_letters {
+  bool is[0x250];
+};
+extern const latin_letters latin_letter_table;
+inline bool is_letter(char32_t c) { return c < 0x250 ? latin_letter_table.is[c] : is_letter_slow(c); }
 inline bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 inline bool is_alnum(char32_t c) { return is_digit(c) || is_letter(c); }
-inline bool is_space(char32_t c) { return text::is_space(c); }
+inline bool is_space(char32_t c) {
+  if (c < 0x80) return c == U' ' || (c >= 0x09 && c <= 0x0D);
+  return text::is_space(c);
+}
 inline bool is_upper(char32_t c) { return text::is_upper_tr(c); }
 inline bool is_lower(char32_t c) { return text::is_lower_tr(c); }
 inline bool is_ascii_upper(char32_t c) { return c >= U'A' && c <= U'Z'; }

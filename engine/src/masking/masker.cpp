@@ -2,6 +2,7 @@
 // replace personal data in a text. Each pass scans the text as the passes before it left it; a
 // match never reaches into a placeholder that is already there.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_set>
 
@@ -117,6 +118,21 @@ std::string lower_single_blanks(const std::string& s) {
   return out;
 }
 
+
+// Whether every blank-separated word of a name has two letters or more, so that its pattern (which
+// leaves shorter words out) replaces exactly the name.
+bool whole_words(u32v name) {
+  int letters = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || is_space(name[i])) {
+      if (i > 0 && !is_space(name[i - 1]) && letters < 2) return false;
+      letters = 0;
+    } else if (is_letter(name[i])) {
+      ++letters;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -278,12 +294,16 @@ struct masker::impl {
   }
 
   // --- passes ---------------------------------------------------------------------------------
+  bool placeholders_stale = true;  // the text changed since they were found
+
   template <typename Scan>
   void run_pass(Scan scan) {
-    placeholders = placeholder_spans(t);
+    if (placeholders_stale) placeholders = placeholder_spans(t);
+    placeholders_stale = false;
     reps.clear();
     scan();
     if (reps.empty()) return;
+    placeholders_stale = true;
     u32 out;
     out.reserve(t.size() + reps.size() * 8);
     std::size_t copied = 0;
@@ -370,6 +390,7 @@ masker& masker::operator=(masker&&) noexcept = default;
 mask_result masker::mask(std::string_view input, const mask_options& options) {
   auto& m = *m_impl;
   m.t = text::decode_utf8(input);
+  m.placeholders_stale = true;
   m.options = &options;
   m.count = 0;
   m.mask_all();
@@ -562,7 +583,7 @@ void masker::impl::step_names() {
     if (covered) continue;
     u32 name = t.substr(s.b, s.e - s.b);
     while (!name.empty() && (name.back() == U'.' || is_space(name.back()))) name.pop_back();
-    if (name.find(U'[') != u32::npos) continue;
+    if (name.find(U'[') != u32::npos || !whole_words(name)) continue;
     const std::string value = to_utf8(name);
     const std::string key = "KISI|" + text::fold(value);
     if (!forward.count(key)) placeholder_for(s.category, value, key);
@@ -794,9 +815,12 @@ void masker::impl::step_labelled_numbers() {
   };
   auto key = [](const std::string& v) { return upper_plain(v); };
   for (const auto& k : kinds) {
+    bool first_letter[128] = {};
+    for (auto label : k.labels) first_letter[static_cast<unsigned char>(label[0])] = true;
     run_pass([&] {
       for (std::size_t p = 0; p < t.size(); ++p) {
-        if (!is_letter(t[p]) || (p > 0 && is_letter(t[p - 1]))) continue;
+        const char32_t c0 = canon(t[p]);
+        if (c0 >= 128 || !first_letter[c0] || (p > 0 && is_letter(t[p - 1]))) continue;
         std::size_t end = 0;
         for (auto label : k.labels)
           if ((end = label_at(t, p, label))) break;
@@ -1047,10 +1071,12 @@ void masker::impl::step_identity() {
     std::size_t labelled_until = 0;  // a label seen, its number may start before this position
     for (std::size_t p = 0; p < t.size(); ++p) {
       const char32_t c = t[p];
-      if (is_letter(c) && (p == 0 || !is_letter(t[p - 1]))) {
+      const char32_t c0 = canon(c);
+      if ((c0 == U'y' || c0 == U'k' || c0 == U't') && (p == 0 || !is_letter(t[p - 1]))) {
+        static constexpr std::string_view labels[] = {"yabanci kimlik", "kimlik numarasi", "kimlik no", "kimlik",
+                                                      "tckn", "ykn", "t.c.", "t.c", "tc"};
         std::size_t end = 0;
-        for (std::string_view label : {"yabanci kimlik", "kimlik numarasi", "kimlik no", "kimlik", "tckn",
-                                       "ykn", "t.c.", "t.c", "tc"}) {
+        for (std::string_view label : labels) {
           if ((end = label_at(t, p, label))) break;
         }
         if (end) {
@@ -1058,8 +1084,9 @@ void masker::impl::step_identity() {
           std::size_t i = end;
           for (int round = 0; round < 4; ++round) {
             const std::size_t j = skip_label_separators(t, i);
+            static constexpr std::string_view words[] = {"kimlik", "numarasi", "nosu", "no"};
             std::size_t e = 0;
-            for (std::string_view w : {"kimlik", "numarasi", "nosu", "no"})
+            for (std::string_view w : words)
               if ((e = label_at(t, j, w))) break;
             if (!e) {
               i = j;
@@ -1094,9 +1121,11 @@ void masker::impl::step_tax() {
     std::size_t labelled_until = 0;
     for (std::size_t p = 0; p < t.size(); ++p) {
       const char32_t c = t[p];
-      if (is_letter(c) && (p == 0 || !is_letter(t[p - 1]))) {
+      if (canon(c) == U'v' && (p == 0 || !is_letter(t[p - 1]))) {
+        static constexpr std::string_view labels[] = {"vergi kimlik numarasi", "vergi kimlik no", "vergi numarasi",
+                                                      "vergi no", "vkn"};
         std::size_t end = 0;
-        for (std::string_view label : {"vergi kimlik numarasi", "vergi kimlik no", "vergi numarasi", "vergi no", "vkn"})
+        for (std::string_view label : labels)
           if ((end = label_at(t, p, label))) break;
         if (end) {
           const std::size_t i = skip_label_separators(t, end);
@@ -1222,9 +1251,15 @@ void masker::impl::step_references() {
       "sevk",   "takip",    "kayit",   "basvuru",  "sozlesme", "abone",  "tesisat",
       "sayac",  "kontrat",  "talep",   "islem",    "dekont",   "makbuz", "belge"};
   static const std::vector<std::string_view> follow = {"numarasi", "nosu", "no", "kodu", "id", "nr"};
+  static const auto first_letter = [] {
+    std::array<bool, 128> first{};
+    for (auto label : labels) first[static_cast<unsigned char>(label[0])] = true;
+    return first;
+  }();
   run_pass([&] {
     for (std::size_t p = 0; p < t.size(); ++p) {
-      if (!is_letter(t[p]) || (p > 0 && is_letter(t[p - 1]))) continue;
+      const char32_t c0 = canon(t[p]);
+      if (c0 >= 128 || !first_letter[c0] || (p > 0 && is_letter(t[p - 1]))) continue;
       std::size_t end = 0;
       std::string_view matched;
       for (auto label : labels) {

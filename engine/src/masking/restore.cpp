@@ -51,7 +51,8 @@ struct found {
   u32 ending;
 };
 
-// `\[\s*([\p{L}_]{3,16})[_\s-](\d{1,3})\s*\](?:(['’])(\p{L}{1,12})|(\p{L}{1,5})(?!\p{L}))?`
+// `\[\s*([\p{L}_]{2,16})[_\s-](\d{1,3})\s*\](?:(['’])(\p{L}{1,12})|(\p{L}{1,5})(?!\p{L}))?`
+// Categories start at two letters: `IP` is one.
 bool match_bracketed(u32v t, std::size_t p, found& f) {
   std::size_t i = p + 1;
   while (i < t.size() && is_space(t[i])) ++i;
@@ -59,11 +60,11 @@ bool match_bracketed(u32v t, std::size_t p, found& f) {
   while (i < t.size() && (is_letter(t[i]) || t[i] == U'_')) ++i;
   const std::size_t run_end = i;
   std::size_t cat_end;
-  if (i < t.size() && (is_space(t[i]) || t[i] == U'-') && run_end - run_start >= 3 &&
+  if (i < t.size() && (is_space(t[i]) || t[i] == U'-') && run_end - run_start >= 2 &&
       run_end - run_start <= 16) {
     cat_end = run_end;
     ++i;
-  } else if (run_end - run_start >= 4 && t[run_end - 1] == U'_' && run_end - run_start - 1 <= 16) {
+  } else if (run_end - run_start >= 3 && t[run_end - 1] == U'_' && run_end - run_start - 1 <= 16) {
     cat_end = run_end - 1;
   } else {
     return false;
@@ -98,7 +99,7 @@ bool match_bracketed(u32v t, std::size_t p, found& f) {
   return true;
 }
 
-// `(?<![\p{L}\p{N}\[])([A-ZÇĞİÖŞÜ][A-ZÇĞİÖŞÜ_]{2,15})_(\d{1,3})(?![\p{L}\p{N}\]])(?:(['’])(\p{L}{1,12}))?`
+// `(?<![\p{L}\p{N}\[])([A-ZÇĞİÖŞÜ][A-ZÇĞİÖŞÜ_]{1,15})_(\d{1,3})(?![\p{L}\p{N}\]])(?:(['’])(\p{L}{1,12}))?`
 bool match_bare(u32v t, std::size_t p, found& f) {
   if (!is_turkish_capital(t[p])) return false;
   if (p > 0 && (is_alnum(t[p - 1]) || t[p - 1] == U'[')) return false;
@@ -106,7 +107,7 @@ bool match_bare(u32v t, std::size_t p, found& f) {
   while (i < t.size() && (is_turkish_capital(t[i]) || t[i] == U'_')) ++i;
   if (t[i - 1] != U'_' || i >= t.size() || !is_digit(t[i])) return false;
   const std::size_t len = i - 1 - p;
-  if (len < 3 || len > 16) return false;
+  if (len < 2 || len > 16) return false;
   std::size_t j = i;
   int n = 0;
   while (j < t.size() && is_digit(t[j])) n = n * 10 + static_cast<int>(t[j] - U'0'), ++j;

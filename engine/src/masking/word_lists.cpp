@@ -28,9 +28,20 @@ void load(std::unordered_set<std::string>& set, std::string_view data) {
 
 }  // namespace
 
-bool is_letter(char32_t c) {
-  if (c < 0x80) return (c | 0x20) >= U'a' && (c | 0x20) <= U'z';
-  if (c < 0x250) return text::is_letter(c) || c == 0xAA || c == 0xBA;
+namespace {
+constexpr latin_letters make_latin_letters() {
+  latin_letters table{};
+  for (const auto& r : letter_ranges) {
+    if (r.first >= 0x250) break;
+    for (char32_t c = r.first; c <= r.last && c < 0x250; ++c) table.is[c] = true;
+  }
+  return table;
+}
+}  // namespace
+
+constexpr latin_letters latin_letter_table = make_latin_letters();
+
+bool is_letter_slow(char32_t c) {
   auto it = std::upper_bound(std::begin(letter_ranges), std::end(letter_ranges), c,
                              [](char32_t value, const letter_range& r) { return value < r.first; });
   return it != std::begin(letter_ranges) && c <= std::prev(it)->last;

@@ -16,7 +16,8 @@ masker with_entries() {
   m.import_entries({{"[MUVEKKIL_1]", "MUVEKKIL", 1, "Ahmet Yılmaz", "KISI|ahmet yilmaz"},
                     {"[KARSI_TARAF_1]", "KARSI_TARAF", 1, "Ayşe Demir", "KISI|ayse demir"},
                     {"[TCKN_1]", "TCKN", 1, "10000000146", "TCKN|10000000146"},
-                    {"[E_POSTA_1]", "E_POSTA", 1, "a@b.com", "E_POSTA|a@b.com"}});
+                    {"[E_POSTA_1]", "E_POSTA", 1, "a@b.com", "E_POSTA|a@b.com"},
+                    {"[IP_1]", "IP", 1, "10.0.0.12", "IP|10.0.0.12"}});
   return m;
 }
 
@@ -34,6 +35,8 @@ TEST(Restore, ToleratesWhatModelsWrite) {
       {"MUVEKKIL_1’e", "Ahmet Yılmaz’a"},
       {"[KARSI_TARAF_1]'ın", "Ayşe Demir'in"},
       {"[TCKN_1]'li", "10000000146'li"},  // not a person: ending as written
+      // A two-letter category.
+      {"[IP_1] ve IP_1 adresi", "10.0.0.12 ve 10.0.0.12 adresi"},
       // Unknown placeholders and categories stay as written.
       {"[MUVEKKIL_2] ve [BILINMEZ_1]", "[MUVEKKIL_2] ve [BILINMEZ_1]"},
       {"DOSYA_ADI_1 ve [X_1]", "DOSYA_ADI_1 ve [X_1]"},

@@ -10,7 +10,7 @@ debian_packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libcpp-httplib-dev nlohmann-json3-dev librapidxml-dev
   libbrotli-dev brotli libsodium-dev libcurl4-openssl-dev libssl-dev
   postgresql libpq-dev curl
-  chromium fonts-noto-core xvfb xauth
+  chromium fonts-noto-core xvfb xauth imagemagick
   clang-14 libfuzzer-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui libzip-dev
   zip

@@ -18,7 +18,8 @@ struct over_budget {};
 
 // Style numbers: rounded to hundredths, no trailing zeros.
 std::string fmt(double value) {
-  double rounded = std::round(value * 100) / 100;
+  // Nothing on a page is a billion points; larger values are clamped so the text stays a number.
+  double rounded = std::round(std::clamp(value, -1e9, 1e9) * 100) / 100;
   if (rounded == 0) rounded = 0;  // no "-0"
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", rounded);

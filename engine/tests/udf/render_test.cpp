@@ -84,6 +84,14 @@ TEST(RenderUdf, ListsOrientationAndPlainText) {
                              "word-break:break-word;tab-size:8\">b &lt;c&gt;</p></div>"));
 }
 
+TEST(RenderUdf, StyleNumbersAreRoundedAndBounded) {
+  const std::string html = render_udf_xml(
+      "<template><content>abc</content><elements><paragraph LeftIndent=\"1e300\" RightIndent=\"2.006\" "
+      "FirstLineIndent=\"-0.001\" SpaceAbove=\"3.10\"><content startOffset=\"0\" length=\"3\"/></paragraph>"
+      "</elements></template>");
+  EXPECT_TRUE(has(html, "margin-top:3.1pt;margin-left:1000000000pt;margin-right:2.01pt;text-indent:0pt\">"));
+}
+
 TEST(RenderUdf, EscapesEveryTextAndAttributeValue) {
   const std::string hostile =
       "<template><content><![CDATA[<script>alert('x')</script> & \"q\"]]></content><elements>"

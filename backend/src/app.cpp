@@ -181,13 +181,32 @@ std::optional<request_identity> identify(const app& a, const httplib::Request& r
   request_identity id;
   id.claims = *claims;
   id.token = token;
-  id.role = id.claims.value("role", "");
+  id.role = id.claims.contains("role") && id.claims["role"].is_string() ? id.claims["role"].get<std::string>() : "";
   if (id.role != "anon" && id.role != "authenticated" && id.role != "service_role") {
     error_code = "role";
     return std::nullopt;
   }
   if (id.claims.contains("sub") && id.claims["sub"].is_string()) id.user_id = id.claims["sub"];
   return id;
+}
+
+nlohmann::json parse_body_json(const std::string& text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > 256) return nlohmann::json(nlohmann::json::value_t::discarded);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return nlohmann::json::parse(text, nullptr, false);
 }
 
 void reply_json(httplib::Response& res, int status, const nlohmann::json& body) {

@@ -116,6 +116,10 @@ std::int64_t unix_now();
 // "missing", "expired", "invalid" or "role" on failure.
 std::optional<request_identity> identify(const app& a, const httplib::Request& req, std::string& error_code);
 
+// Parses a request body; a discarded value when it is not JSON or nests deeper than 256 levels
+// (deep nesting would exhaust the stack when the value is written back out).
+nlohmann::json parse_body_json(const std::string& text);
+
 void reply_json(httplib::Response& res, int status, const nlohmann::json& body);
 void reply_raw_json(httplib::Response& res, int status, std::string body);
 

@@ -49,7 +49,7 @@ bool check_password(const std::string& stored, const std::string& password) {
 }
 
 json parse_body(const httplib::Request& req, httplib::Response& res, bool& ok) {
-  json body = req.body.empty() ? json::object() : json::parse(req.body, nullptr, false);
+  json body = req.body.empty() ? json::object() : parse_body_json(req.body);
   ok = body.is_object();
   if (!ok) auth_error(res, 400, "bad_json", "Could not parse request body as JSON");
   return body;
@@ -446,7 +446,7 @@ void handle_verify(app& a, const httplib::Request& req, httplib::Response& res) 
                 "ON CONFLICT (provider, provider_id) DO UPDATE SET identity_data = EXCLUDED.identity_data",
                 {user_id, changed->get(0, 0)}, e);
   }
-  reply_session(res, new_session(a, conn, user_id, kind == "recovery" ? "otp" : "otp"));
+  reply_session(res, new_session(a, conn, user_id, "otp"));
 }
 
 void handle_resend(app& a, const httplib::Request& req, httplib::Response& res, const std::string& forced_type) {
@@ -482,12 +482,12 @@ std::optional<request_identity> user_token(app& a, const httplib::Request& req, 
   auto id = identify(a, req, why);
   if (!id) {
     done = true;
-    auth_error(res, why == "expired" ? 401 : 403, why == "expired" ? "bad_jwt" : "bad_jwt",
+    auth_error(res, why == "expired" ? 401 : 403, "bad_jwt",
                why == "expired" ? "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired"
                                 : "invalid JWT: unable to parse or verify signature");
     return std::nullopt;
   }
-  if (id->user_id.empty()) {
+  if (id->user_id.empty() || !id->claims.contains("session_id") || !id->claims["session_id"].is_string()) {
     done = true;
     auth_error(res, 403, "bad_jwt", "invalid claim: missing sub claim");
     return std::nullopt;

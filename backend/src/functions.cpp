@@ -27,7 +27,7 @@ void function_error(httplib::Response& res, int status, const std::string& messa
 std::string event_block(const json& event) { return "data: " + event.dump(-1, ' ', false, json::error_handler_t::replace) + "\n\n"; }
 
 void serve_fixture(httplib::Response& res, const json& spec) {
-  const int status = spec.value("status", 200);
+  const int status = spec.contains("status") && spec["status"].is_number_integer() ? spec["status"].get<int>() : 200;
   if (spec.contains("headers") && spec["headers"].is_object())
     for (auto it = spec["headers"].begin(); it != spec["headers"].end(); ++it)
       if (it.value().is_string()) res.set_header(it.key().c_str(), it.value().get<std::string>());
@@ -59,7 +59,8 @@ void serve_fixture(httplib::Response& res, const json& spec) {
   }
   if (spec.contains("body") && spec["body"].is_string()) {
     res.status = status;
-    res.set_content(spec["body"].get<std::string>(), spec.value("content_type", "text/plain; charset=utf-8"));
+    const bool typed = spec.contains("content_type") && spec["content_type"].is_string();
+    res.set_content(spec["body"].get<std::string>(), typed ? spec["content_type"].get<std::string>() : "text/plain; charset=utf-8");
     return;
   }
   reply_json(res, status, spec.contains("json") ? spec["json"] : json::object());
@@ -113,8 +114,8 @@ void forward_chat(app& a, const json& body, httplib::Response& res) {
   if (body.contains("history") && body["history"].is_array())
     for (const auto& turn : body["history"])
       if (turn.is_object() && turn.contains("text") && turn["text"].is_string())
-        messages.push_back({{"role", turn.value("role", "user") == "assistant" ? "assistant" : "user"}, {"content", turn["text"]}});
-  messages.push_back({{"role", "user"}, {"content", body.value("query", "")}});
+        messages.push_back({{"role", turn.contains("role") && turn["role"] == "assistant" ? "assistant" : "user"}, {"content", turn["text"]}});
+  messages.push_back({{"role", "user"}, {"content", body.contains("query") && body["query"].is_string() ? body["query"] : json("")}});
   const json upstream = {{"model", a.cfg.llm_model}, {"stream", true}, {"messages", messages}};
   std::string base = a.cfg.llm_url;
   while (!base.empty() && base.back() == '/') base.pop_back();
@@ -188,7 +189,7 @@ void handle_function(app& a, const httplib::Request& req, httplib::Response& res
     if (why == "expired") return function_error(res, 401, "Oturumunuzun süresi doldu, lütfen tekrar deneyin.", "login_required");
     return function_error(res, 401, "Geçersiz oturum anahtarı.", why == "missing" ? "" : "login_required");
   }
-  json body = req.body.empty() ? json::object() : json::parse(req.body, nullptr, false);
+  json body = req.body.empty() ? json::object() : parse_body_json(req.body);
   if (body.is_discarded()) return function_error(res, 400, "İstek gövdesi geçerli JSON değil.", "bad_json");
   a.record_call({name, body, who->role, who->user_id, unix_now()});
   if (auto spec = a.take_fixture(name, body)) return serve_fixture(res, *spec);
@@ -219,7 +220,7 @@ void register_function_routes(httplib::Server& server, app& a) {
 void register_admin_routes(httplib::Server& server, app& a) {
   server.Post("/admin/v1/fixtures", [&a](const httplib::Request& req, httplib::Response& res) {
     if (!require_service(a, req, res)) return;
-    auto spec = json::parse(req.body, nullptr, false);
+    auto spec = parse_body_json(req.body);
     if (!spec.is_object() || !spec.contains("name") || !spec["name"].is_string())
       return reply_json(res, 400, {{"error", "name alanı olan bir JSON nesnesi gerekli."}});
     fixture f{spec["name"], spec, spec.contains("times") && spec["times"].is_number_integer() ? spec["times"].get<int>() : -1};

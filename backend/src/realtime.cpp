@@ -172,7 +172,7 @@ class gateway_server : public httplib::Server {
     auto who = identify(m_app, req, why);
     if (!who || who->role != "service_role")
       return reply_json(res, 401, {{"message", "Yalnızca servis anahtarıyla yayın yapılabilir."}});
-    auto body = json::parse(req.body, nullptr, false);
+    auto body = parse_body_json(req.body);
     if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array())
       return reply_json(res, 400, {{"message", "messages dizisi gerekli"}});
     for (const auto& m : body["messages"]) {

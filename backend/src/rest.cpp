@@ -176,7 +176,7 @@ void handle_write(app& a, const httplib::Request& req, httplib::Response& res, c
   const auto params = ordered_params(req);
   nlohmann::json body;
   if (req.method != "DELETE") {
-    body = nlohmann::json::parse(req.body, nullptr, false);
+    body = parse_body_json(req.body);
     if (body.is_discarded()) return reply_error(res, {400, "PGRST102", "Empty or invalid json", "", ""});
   }
   write_options options;
@@ -228,7 +228,7 @@ void handle_rpc(app& a, const httplib::Request& req, httplib::Response& res, con
   const auto cat = a.schema();
   nlohmann::json args = nlohmann::json::object();
   if (req.method == "POST") {
-    if (!req.body.empty()) args = nlohmann::json::parse(req.body, nullptr, false);
+    if (!req.body.empty()) args = parse_body_json(req.body);
     if (args.is_discarded()) return reply_error(res, {400, "PGRST102", "Empty or invalid json", "", ""});
   } else {
     for (const auto& [k, v] : req.params) args[k] = v;

@@ -300,6 +300,8 @@ describe("hostile input", () => {
       ["GET", "/rest/v1/yok_tablo", undefined, 404, "PGRST205"],
       ["POST", "/rest/v1/rpc/test_note_count", "{oops", 400, "PGRST102"],
       ["POST", "/rest/v1/test_notes", JSON.stringify({ title: "x", rank: "bir" }), 400, "22P02"],
+      ["POST", "/rest/v1/test_notes", "[".repeat(200000) + "]".repeat(200000), 400, "PGRST102"],
+      ["POST", "/rest/v1/rpc/test_note_count", `{"p_min": ${"[".repeat(200000)}${"]".repeat(200000)}}`, 400, "PGRST102"],
     ];
     for (const [method, path, body, status, code] of cases) {
       const response = await raw(path, { method, body });

@@ -681,6 +681,105 @@ void handle_authorize(app& a, const httplib::Request& req, httplib::Response& re
   res.set_redirect(redirect_to + sep + "code=" + code);
 }
 
+// ------------------------------------------------------------------ admin (service role)
+
+bool require_service_role(app& a, const httplib::Request& req, httplib::Response& res) {
+  std::string why;
+  auto who = identify(a, req, why);
+  if (who && who->role == "service_role") return true;
+  auth_error(res, 403, "not_admin", "User not allowed");
+  return false;
+}
+
+// "none", or a duration like "24h", "90m", "3600s" (what the hosted admin API takes).
+std::optional<long long> ban_seconds(const std::string& text) {
+  if (text == "none") return 0;
+  if (text.size() < 2) return std::nullopt;
+  const char unit = text.back();
+  const long long factor = unit == 'h' ? 3600 : unit == 'm' ? 60 : unit == 's' ? 1 : 0;
+  if (!factor) return std::nullopt;
+  long long n = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i])) || n > 1000000000LL) return std::nullopt;
+    n = n * 10 + (text[i] - '0');
+  }
+  return n * factor;
+}
+
+void handle_admin_create_user(app& a, const httplib::Request& req, httplib::Response& res) {
+  if (!require_service_role(a, req, res)) return;
+  bool ok;
+  json body = parse_body(req, res, ok);
+  if (!ok) return;
+  const std::string email = str(body, "email");
+  const std::string password = str(body, "password");
+  if (!valid_email(email)) return auth_error(res, 400, "validation_failed", "Unable to validate email address: invalid format");
+  const json metadata = body.contains("user_metadata") && body["user_metadata"].is_object() ? body["user_metadata"] : json::object();
+  const bool confirm = body.contains("email_confirm") && body["email_confirm"] == true;
+  std::string failure;
+  auto lease = a.admin.acquire(failure);
+  if (!lease) return db_unavailable(res);
+  db_error e;
+  auto r = (*lease)->exec(
+      "WITH u AS (INSERT INTO auth.users (email, encrypted_password, raw_user_meta_data, raw_app_meta_data, email_confirmed_at) "
+      "VALUES ($1, nullif($2, ''), $3::jsonb, '{\"provider\":\"email\",\"providers\":[\"email\"]}', CASE WHEN $4 THEN now() END) RETURNING id) "
+      "INSERT INTO auth.identities (user_id, provider, provider_id, identity_data) "
+      "SELECT id, 'email', id::text, json_build_object('sub', id::text, 'email', $1, 'email_verified', $4) FROM u RETURNING user_id",
+      {email, password.empty() ? "" : hash_password(password), metadata.dump(), confirm ? "true" : "false"}, e);
+  if (!r) {
+    if (e.sqlstate == "23505") return auth_error(res, 422, "email_exists", "A user with this email address has already been registered");
+    return user_insert_failed(res, e);
+  }
+  auto user = load_user(**lease, r->get(0, 0));
+  if (!user) return db_unavailable(res);
+  user->erase("banned");
+  reply_json(res, 200, *user);
+}
+
+void handle_admin_update_user(app& a, const httplib::Request& req, httplib::Response& res, const std::string& id) {
+  if (!require_service_role(a, req, res)) return;
+  bool ok;
+  json body = parse_body(req, res, ok);
+  if (!ok) return;
+  std::string failure;
+  auto lease = a.admin.acquire(failure);
+  if (!lease) return db_unavailable(res);
+  auto& conn = **lease;
+  db_error e;
+  auto exists = conn.exec("SELECT 1 FROM auth.users WHERE id::text = $1", {id}, e);
+  if (!exists || exists->size() == 0) return auth_error(res, 404, "user_not_found", "User not found");
+  if (body.contains("ban_duration") && body["ban_duration"].is_string()) {
+    auto seconds = ban_seconds(body["ban_duration"]);
+    if (!seconds) return auth_error(res, 400, "validation_failed", "invalid format for ban duration");
+    conn.exec("UPDATE auth.users SET banned_until = CASE WHEN $2::bigint = 0 THEN NULL ELSE now() + make_interval(secs => $2::bigint) END "
+              "WHERE id::text = $1", {id, std::to_string(*seconds)}, e);
+    // A ban ends every session, as on the hosted service.
+    if (*seconds > 0) conn.exec("DELETE FROM auth.sessions WHERE user_id::text = $1", {id}, e);
+  }
+  if (body.contains("user_metadata") && body["user_metadata"].is_object())
+    conn.exec("UPDATE auth.users SET raw_user_meta_data = raw_user_meta_data || $2::jsonb WHERE id::text = $1", {id, body["user_metadata"].dump()}, e);
+  if (body.contains("password") && body["password"].is_string())
+    conn.exec("UPDATE auth.users SET encrypted_password = $2 WHERE id::text = $1", {id, hash_password(body["password"])}, e);
+  if (body.contains("email_confirm") && body["email_confirm"] == true)
+    conn.exec("UPDATE auth.users SET email_confirmed_at = coalesce(email_confirmed_at, now()) WHERE id::text = $1", {id}, e);
+  auto user = load_user(conn, id);
+  if (!user) return db_unavailable(res);
+  user->erase("banned");
+  reply_json(res, 200, *user);
+}
+
+void handle_admin_delete_user(app& a, const httplib::Request& req, httplib::Response& res, const std::string& id) {
+  if (!require_service_role(a, req, res)) return;
+  std::string failure;
+  auto lease = a.admin.acquire(failure);
+  if (!lease) return db_unavailable(res);
+  db_error e;
+  auto r = (*lease)->exec("DELETE FROM auth.users WHERE id::text = $1 RETURNING id", {id}, e);
+  if (!r) return db_unavailable(res);
+  if (r->size() == 0) return auth_error(res, 404, "user_not_found", "User not found");
+  reply_json(res, 200, json::object());
+}
+
 }  // namespace
 
 void register_auth_routes(httplib::Server& server, app& a) {
@@ -694,6 +793,13 @@ void register_auth_routes(httplib::Server& server, app& a) {
   server.Put("/auth/v1/user", [&a](const httplib::Request& req, httplib::Response& res) { handle_update_user(a, req, res); });
   server.Post("/auth/v1/logout", [&a](const httplib::Request& req, httplib::Response& res) { handle_logout(a, req, res); });
   server.Get("/auth/v1/authorize", [&a](const httplib::Request& req, httplib::Response& res) { handle_authorize(a, req, res); });
+  server.Post("/auth/v1/admin/users", [&a](const httplib::Request& req, httplib::Response& res) { handle_admin_create_user(a, req, res); });
+  server.Put(R"(/auth/v1/admin/users/([0-9a-fA-F-]{36}))", [&a](const httplib::Request& req, httplib::Response& res) {
+    handle_admin_update_user(a, req, res, req.matches[1]);
+  });
+  server.Delete(R"(/auth/v1/admin/users/([0-9a-fA-F-]{36}))", [&a](const httplib::Request& req, httplib::Response& res) {
+    handle_admin_delete_user(a, req, res, req.matches[1]);
+  });
   server.Get("/auth/v1/settings", [](const httplib::Request&, httplib::Response& res) {
     reply_json(res, 200, {{"external", {{"email", true}, {"google", true}, {"anonymous_users", true}}},
                           {"disable_signup", false}, {"mailer_autoconfirm", false}});

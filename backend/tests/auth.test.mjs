@@ -210,3 +210,36 @@ describe("tokens", () => {
     }
   });
 });
+
+describe("administration with the service key", () => {
+  test("create a confirmed user, ban it, lift the ban, delete it", async () => {
+    const service = makeClient(backend, { key: backend.serviceKey });
+    const email = uniqueEmail("yonetim");
+    const created = await service.auth.admin.createUser({ email, password: "Sifre1234", email_confirm: true, user_metadata: { full_name: "Deneme" } });
+    assert.equal(created.error, null);
+    const id = created.data.user.id;
+    const client = makeClient(backend);
+    assert.equal((await client.auth.signInWithPassword({ email, password: "Sifre1234" })).error, null);
+
+    assert.equal((await service.auth.admin.updateUserById(id, { ban_duration: "24h" })).error, null);
+    const banned = await client.auth.getUser();
+    assert.ok(banned.error, "the banned user's session is gone");
+    assert.match((await makeClient(backend).auth.signInWithPassword({ email, password: "Sifre1234" })).error.message, /banned/);
+    await service.auth.admin.updateUserById(id, { ban_duration: "none" });
+    const back = makeClient(backend);
+    assert.equal((await back.auth.signInWithPassword({ email, password: "Sifre1234" })).error, null);
+
+    assert.equal((await service.auth.admin.deleteUser(id)).error, null);
+    const gone = await back.auth.getUser();
+    assert.ok(gone.error);
+    assert.match(gone.error.message, /does not exist|not found/i);
+
+    const { session } = await signedInClient(backend);
+    const refused = await fetch(`${backend.url}/auth/v1/admin/users`, {
+      method: "POST",
+      headers: { apikey: backend.anonKey, Authorization: "Bearer " + session.access_token, "Content-Type": "application/json" },
+      body: JSON.stringify({ email: uniqueEmail(), password: "Sifre1234" }),
+    });
+    assert.equal(refused.status, 403);
+  });
+});

@@ -30,8 +30,10 @@ inline bool is_upper(char32_t c) { return text::is_upper_tr(c); }
 inline bool is_lower(char32_t c) { return text::is_lower_tr(c); }
 inline bool is_ascii_upper(char32_t c) { return c >= U'A' && c <= U'Z'; }
 // One letter as the name patterns compare it: case, Turkish marks and the four i's ignored.
+extern const char32_t* const canon_latin;  // canon() of the first 0x250 code points
 inline char32_t canon(char32_t c) {
   if (c < 0x80) return (c >= U'A' && c <= U'Z') ? (c == U'I' ? U'i' : c + 32) : c;
+  if (c < 0x250) return canon_latin[c];
   return text::strip_turkish_mark(text::lower_tr(c));
 }
 

@@ -295,6 +295,7 @@ struct masker::impl {
 
   // --- passes ---------------------------------------------------------------------------------
   bool placeholders_stale = true;  // the text changed since they were found
+  u32 scratch;                     // the next text of a pass, reused to spare allocations
 
   template <typename Scan>
   void run_pass(Scan scan) {
@@ -304,8 +305,9 @@ struct masker::impl {
     scan();
     if (reps.empty()) return;
     placeholders_stale = true;
-    u32 out;
-    out.reserve(t.size() + reps.size() * 8);
+    u32& out = scratch;
+    out.clear();
+    out.reserve(t.size() + reps.size() * 16);
     std::size_t copied = 0;
     for (auto& r : reps) {
       out.append(t, copied, r.b - copied);
@@ -313,7 +315,7 @@ struct masker::impl {
       copied = r.e;
     }
     out.append(t, copied, u32::npos);
-    t = std::move(out);
+    t.swap(out);
   }
 
   bool free_span(std::size_t b, std::size_t e) const {
@@ -396,7 +398,8 @@ mask_result masker::mask(std::string_view input, const mask_options& options) {
   m.mask_all();
   mask_result result{to_utf8(m.t), m.count};
   m.t.clear();
-  m.t.shrink_to_fit();
+  m.scratch.clear();
+  if (m.t.capacity() > (1u << 20)) m.t.shrink_to_fit(), m.scratch.shrink_to_fit();
   m.options = nullptr;
   return result;
 }
@@ -814,13 +817,15 @@ void masker::impl::step_labelled_numbers() {
        }},
   };
   auto key = [](const std::string& v) { return upper_plain(v); };
-  for (const auto& k : kinds) {
-    bool first_letter[128] = {};
+  // One scan for all kinds: at each word start the kinds are tried in their order.
+  bool first_letter[128] = {};
+  for (const auto& k : kinds)
     for (auto label : k.labels) first_letter[static_cast<unsigned char>(label[0])] = true;
-    run_pass([&] {
-      for (std::size_t p = 0; p < t.size(); ++p) {
-        const char32_t c0 = canon(t[p]);
-        if (c0 >= 128 || !first_letter[c0] || (p > 0 && is_letter(t[p - 1]))) continue;
+  run_pass([&] {
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      const char32_t c0 = canon(t[p]);
+      if (c0 >= 128 || !first_letter[c0] || (p > 0 && is_letter(t[p - 1]))) continue;
+      for (const auto& k : kinds) {
         std::size_t end = 0;
         for (auto label : k.labels)
           if ((end = label_at(t, p, label))) break;
@@ -843,10 +848,13 @@ void masker::impl::step_labelled_numbers() {
         if (v == i && i < t.size() && !is_digit(t[i])) continue;
         const std::size_t value_end = k.value(t, v);
         if (!value_end || (v > 0 && is_digit(t[v - 1]))) continue;
-        if (put(v, value_end, k.category, key)) p = value_end - 1;
+        if (put(v, value_end, k.category, key)) {
+          p = value_end - 1;
+          break;
+        }
       }
-    });
-  }
+    }
+  });
 }
 
 // 7. Place of birth, registry place, maiden name.
@@ -890,7 +898,17 @@ void masker::impl::step_places() {
       if (put(v, end, "DOGUM_YERI", [](const std::string& s) { return text::fold(s); })) p = end - 1;
     }
   });
-  run_pass([&] {
+  // The registry place needs "ilçesi" and "nüfus"; most texts have neither.
+  auto contains_folded = [&](std::u32string_view needle) {
+    for (std::size_t p = 0; p + needle.size() <= t.size(); ++p) {
+      if (canon(t[p]) != needle[0]) continue;
+      std::size_t k = 1;
+      while (k < needle.size() && canon(t[p + k]) == needle[k]) ++k;
+      if (k == needle.size()) return true;
+    }
+    return false;
+  };
+  if (contains_folded(U"ilcesi") && contains_folded(U"nufus")) run_pass([&] {
     const std::vector<word> words = tokenize(t);
     for (std::size_t i = 0; i + 3 < words.size(); ++i) {
       const word& a = words[i];

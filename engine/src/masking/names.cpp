@@ -30,20 +30,33 @@ struct context {
   std::vector<std::string> f;  // folded words
   const word_lists& l = lists();
 
+  std::vector<const char*> roles_of;  // the role each word names, or null
+
   context(u32v text, const std::vector<word>& words) : t(text), w(words) {
     f.reserve(words.size());
     for (const auto& x : words) f.push_back(folded(text, x));
+    roles_of.resize(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) roles_of[i] = find_role(i);
   }
 
   // The role of word i, and the last word it takes ("kiraya veren" takes two).
   const char* role_at(std::size_t i, std::size_t* last = nullptr) const {
     if (last) *last = i;
+    const char* r = roles_of[i];
+    if (r && last && f[i] == "kiraya") *last = i + 1;
+    return r;
+  }
+
+  const char* find_role(std::size_t i) const {
     const std::string& s = f[i];
-    if (s == "av" && w[i].dot) return "AVUKAT";
-    if (s == "kiraya" && i + 1 < w.size() && w[i].next == gap::space && f[i + 1].rfind("veren", 0) == 0) {
-      if (last) *last = i + 1;
-      return "DAVACI";
+    if (s.size() < 2 || w[i].has_digit) return nullptr;
+    switch (s[0]) {
+      case 'a': case 'b': case 'd': case 'h': case 'k': case 'm': case 's': case 't': case 'v': break;
+      default: return nullptr;
     }
+    if (s == "av" && w[i].dot) return "AVUKAT";
+    if (s == "kiraya" && i + 1 < w.size() && w[i].next == gap::space && f[i + 1].rfind("veren", 0) == 0)
+      return "DAVACI";
     for (const auto& r : roles)
       if (s.size() >= r.stem.size() && s.compare(0, r.stem.size(), r.stem) == 0) return r.category;
     return nullptr;
@@ -428,6 +441,35 @@ std::vector<token> line_tokens(u32v t, std::size_t b, std::size_t e) {
   return out;
 }
 
+// Whether a street word or a door number stands in t[b, e): only such lines are tokenised.
+bool line_has_street_word(u32v t, std::size_t b, std::size_t e) {
+  static constexpr std::u32string_view full[] = {U"mahallesi", U"sokak", U"sokagi", U"caddesi", U"bulvari",
+                                                 U"apartmani", U"sitesi", U"plaza"};
+  static constexpr std::u32string_view abbreviations[] = {U"mah", U"mh", U"sok", U"sk", U"cad", U"cd",
+                                                          U"bulv", U"blv", U"apt"};
+  char32_t buffer[12];
+  for (std::size_t p = b; p < e; ++p) {
+    if (!is_letter(t[p]) || (p > b && is_letter(t[p - 1]))) continue;
+    std::size_t n = 0, q = p;
+    while (q < e && is_letter(t[q])) {
+      if (n < 12) buffer[n] = canon(t[q]);
+      ++n, ++q;
+    }
+    if (n <= 12) {
+      const std::u32string_view w(buffer, n);
+      const bool dot = q < e && t[q] == U'.';
+      for (auto f : full)
+        if (w == f) return true;
+      if (dot)
+        for (auto a : abbreviations)
+          if (w == a) return true;
+      if (w == U"no" && q < e && t[q] == U':') return true;
+    }
+    p = q - 1;
+  }
+  return false;
+}
+
 bool short_word(const std::string& f) {
   static const std::unordered_set<std::string> words = {"no", "kat", "daire", "blok", "d", "k", "ic", "kapi", "sk", "cd", "mh"};
   return words.count(f) > 0;
@@ -442,6 +484,11 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t) {
   while (line_b <= t.size()) {
     std::size_t line_e = line_b;
     while (line_e < t.size() && t[line_e] != U'\n' && t[line_e] != U'\r') ++line_e;
+    if (!line_has_street_word(t, line_b, line_e)) {
+      if (line_e >= t.size()) break;
+      line_b = line_e + 1;
+      continue;
+    }
     const std::vector<token> k = line_tokens(t, line_b, line_e);
     auto allowed = [&](std::size_t i) {
       const token& x = k[i];

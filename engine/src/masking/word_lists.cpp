@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "doravek/text/utf.hpp"
@@ -40,6 +41,16 @@ constexpr latin_letters make_latin_letters() {
 }  // namespace
 
 constexpr latin_letters latin_letter_table = make_latin_letters();
+
+namespace {
+const std::array<char32_t, 0x250> canon_table = [] {
+  std::array<char32_t, 0x250> table{};
+  for (char32_t c = 0; c < 0x250; ++c) table[c] = text::strip_turkish_mark(text::lower_tr(c));
+  table[U'I'] = U'i';
+  return table;
+}();
+}  // namespace
+const char32_t* const canon_latin = canon_table.data();
 
 bool is_letter_slow(char32_t c) {
   auto it = std::upper_bound(std::begin(letter_ranges), std::end(letter_ranges), c,

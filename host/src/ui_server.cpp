@@ -252,6 +252,8 @@ result<std::unique_ptr<ui_server>> ui_server::start(options opts) {
   self->server.set_payload_max_length(64 * 1024);
   // The library's default adds SO_REUSEPORT, which would let two programs share the port and split
   // its connections; a taken port must fail to bind instead.
+  // Headers and body go out as separate writes; without this, small pages wait on delayed ACKs.
+  self->server.set_tcp_nodelay(true);
   self->server.set_socket_options([](int sock) {
     int on = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);

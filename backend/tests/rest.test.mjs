@@ -297,6 +297,7 @@ describe("hostile input", () => {
       ["PATCH", "/rest/v1/test_notes?id=eq.1", "[]", 400, "PGRST102"],
       ["POST", "/rest/v1/test_notes", JSON.stringify({ title: "x", yok: 1 }), 400, "PGRST204"],
       ["GET", "/rest/v1/test_notes?select=yok", undefined, 400, "42703"],
+      ["GET", `/rest/v1/test_notes?id=in.(${"1,".repeat(9000)}1)`, undefined, 414, "PGRST100"],
       ["GET", "/rest/v1/yok_tablo", undefined, 404, "PGRST205"],
       ["POST", "/rest/v1/rpc/test_note_count", "{oops", 400, "PGRST102"],
       ["POST", "/rest/v1/test_notes", JSON.stringify({ title: "x", rank: "bir" }), 400, "22P02"],

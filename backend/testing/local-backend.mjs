@@ -39,11 +39,12 @@ function gatewayBin() {
 const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
 const NOBODY = 65534;
 
-// Runs PostgreSQL's own programs as an unprivileged user when we are root.
-function asPostgresUser(program, args) {
-  return isRoot
-    ? ["setpriv", ["--reuid=" + NOBODY, "--regid=" + NOBODY, "--clear-groups", "--", program, ...args]]
-    : [program, args];
+// Runs PostgreSQL's own programs as an unprivileged user when we are root. Long-running ones get a
+// parent-death signal, so a test runner killed outright does not leave servers behind.
+function asPostgresUser(program, args, deathSignal) {
+  const death = deathSignal ? ["--pdeathsig", deathSignal] : [];
+  if (isRoot) return ["setpriv", [...death, "--reuid=" + NOBODY, "--regid=" + NOBODY, "--clear-groups", "--", program, ...args]];
+  return death.length ? ["setpriv", [...death, "--", program, ...args]] : [program, args];
 }
 
 function chownTree(path) {
@@ -106,7 +107,9 @@ function stopChild(child, signal, timeoutMs) {
 }
 
 /**
- * @param {{ env?: Record<string, string>, resendInterval?: number, migrations?: string[] }} [options]
+ * @param {{ env?: Record<string, string>, resendInterval?: number, migrations?: string[], port?: number, jwtSecret?: string }} [options]
+ *   port: a fixed loopback port instead of a free one; jwtSecret: a fixed secret (≥ 32 characters),
+ *   so the public key is known in advance (random by default);
  *   env: extra DORAVEK_* settings for the gateway (e.g. DORAVEK_MAX_BODY_BYTES);
  *   migrations: extra folders of NNNN_name.sql files applied after (by name order with) the product's;
  *   resendInterval: seconds between e-mail codes for one address (default 0 in tests).
@@ -139,7 +142,7 @@ export async function startLocalBackend(options = {}) {
       "-c", "listen_addresses=", "-c", "unix_socket_permissions=0700",
       "-c", "fsync=off", "-c", "synchronous_commit=off", "-c", "full_page_writes=off",
       "-c", "max_connections=60", "-c", "shared_buffers=32MB",
-    ]);
+    ], "INT");
     const pg = spawn(postgres, pgArgs, { cwd: root, stdio: ["ignore", pgLog, pgLog] });
     closeSync(pgLog);
     processes.push(pg);
@@ -147,13 +150,13 @@ export async function startLocalBackend(options = {}) {
 
     const env = {
       ...process.env,
-      DORAVEK_JWT_SECRET: randomBytes(32).toString("hex"),
+      DORAVEK_JWT_SECRET: options.jwtSecret ?? randomBytes(32).toString("hex"),
       DORAVEK_DB_HOST: socketDir,
       DORAVEK_DB_PORT: "5432",
       DORAVEK_DB_USER: "postgres",
       DORAVEK_DB_NAME: "postgres",
       DORAVEK_BACKEND_HOST: "127.0.0.1",
-      DORAVEK_BACKEND_PORT: "0",
+      DORAVEK_BACKEND_PORT: String(options.port ?? 0),
       DORAVEK_AUTH_RESEND_INTERVAL: String(options.resendInterval ?? 0),
       DORAVEK_EXTRA_MIGRATIONS: (options.migrations ?? []).join(":"),
       ...(options.env ?? {}),
@@ -163,7 +166,7 @@ export async function startLocalBackend(options = {}) {
     const keys = JSON.parse(execFileSync(binary, ["--print-keys"], { env }).toString());
     const logPath = join(root, "gateway.log");
     const gatewayLog = openSync(logPath, "a");
-    const gateway = spawn(binary, [], { env, stdio: ["ignore", "pipe", gatewayLog] });
+    const gateway = spawn("setpriv", ["--pdeathsig", "TERM", "--", binary], { env, stdio: ["ignore", "pipe", gatewayLog] });
     closeSync(gatewayLog);
     processes.push(gateway);
     const [, url] = await waitForLine(gateway, /\[backend\] hazır (http:\/\/\S+)/, "Ağ geçidi", 60000);

@@ -71,6 +71,17 @@ query_params ordered_params(const httplib::Request& req) {
   return out;
 }
 
+// libpq reads SQL text and values as C strings: a NUL would silently cut them short.
+bool reject_nul(const httplib::Request& req, httplib::Response& res) {
+  for (const auto& [k, v] : req.params) {
+    if (k.find('\0') != std::string::npos || v.find('\0') != std::string::npos) {
+      reply_error(res, {400, "PGRST100", "NUL characters are not allowed in the query string", "", ""});
+      return true;
+    }
+  }
+  return false;
+}
+
 bool wants_single(const httplib::Request& req) {
   return req.get_header_value("Accept").find("application/vnd.pgrst.object") != std::string::npos;
 }
@@ -125,6 +136,7 @@ std::string content_range(long long offset, long long shown, std::optional<long 
 }
 
 void handle_read(app& a, const httplib::Request& req, httplib::Response& res, const std::string& table) {
+  if (reject_nul(req, res)) return;
   request_identity who;
   if (!authenticate(a, req, res, who)) return;
   const auto cat = a.schema();
@@ -169,6 +181,7 @@ void handle_read(app& a, const httplib::Request& req, httplib::Response& res, co
 }
 
 void handle_write(app& a, const httplib::Request& req, httplib::Response& res, const std::string& table) {
+  if (reject_nul(req, res)) return;
   request_identity who;
   if (!authenticate(a, req, res, who)) return;
   const auto cat = a.schema();
@@ -223,6 +236,7 @@ void handle_write(app& a, const httplib::Request& req, httplib::Response& res, c
 }
 
 void handle_rpc(app& a, const httplib::Request& req, httplib::Response& res, const std::string& name) {
+  if (reject_nul(req, res)) return;
   request_identity who;
   if (!authenticate(a, req, res, who)) return;
   const auto cat = a.schema();

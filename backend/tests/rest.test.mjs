@@ -239,7 +239,7 @@ describe("isolation", () => {
 });
 
 describe("hostile input", () => {
-  const sqlish = ["'; DROP TABLE test_notes; --", "1 OR 1=1", "\") OR true --", "$1", "%' OR '%'='", "\\", "\u0000"];
+  const sqlish = ["'; DROP TABLE test_notes; --", "1 OR 1=1", "\") OR true --", "$1", "%' OR '%'='", "\\", "\u0000", "x\u0000\" FROM pg_authid --"];
   const raw = (path, init = {}) =>
     fetch(backend.url + path, {
       ...init,
@@ -259,6 +259,7 @@ describe("hostile input", () => {
         `/rest/v1/test_notes?${e(v)}=eq.1`,
         `/rest/v1/test_notes?title=${e(v)}.1`,
         `/rest/v1/test_notes?select=${e(v)}`,
+        `/rest/v1/test_notes?select=${e("alias" + v)}:title`,
         `/rest/v1/test_notes?select=title,${e(v)}(*)`,
         `/rest/v1/test_notes?order=${e(v)}`,
         `/rest/v1/test_notes?limit=${e(v)}`,

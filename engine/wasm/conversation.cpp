@@ -61,8 +61,8 @@ std::string build_history(const std::string& messages, const std::string& summar
 
 std::string counter_history(const std::string& messages) { return dump(conv::counter_history(parse(messages))); }
 
-std::string research_context(const std::string& messages, const std::string& exclude_id, const std::string& summary) {
-  return conv::research_context(parse(messages), exclude_id, summary);
+std::string research_context(const std::string& messages, const std::string& exclude_ids, const std::string& summary) {
+  return conv::research_context(parse(messages), parse(exclude_ids), summary);
 }
 
 std::string compose_query(const std::string& parts) { return conv::compose_query(parse(parts)); }

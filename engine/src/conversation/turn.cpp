@@ -1,5 +1,6 @@
 #include "doravek/conversation/turn.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "doravek/text/turkish.hpp"
@@ -191,14 +192,16 @@ json counter_history(const json& messages) {
   return picked;
 }
 
-std::string research_context(const json& messages, std::string_view exclude_id,
-                             std::string_view summary_text) {
+std::string research_context(const json& messages, const json& exclude_ids, std::string_view summary_text) {
+  const auto excluded = [&](const std::string& id) {
+    return exclude_ids.is_array() && std::find(exclude_ids.begin(), exclude_ids.end(), id) != exclude_ids.end();
+  };
   std::vector<std::string> parts;
   if (const std::string summary = detail::trim_js(summary_text); !summary.empty()) parts.push_back(summary);
   std::vector<std::string> lines;
   if (messages.is_array()) {
     for (const json& message : messages) {
-      if (!is_dialogue(message) || text_field(message, "id") == exclude_id) continue;
+      if (!is_dialogue(message) || excluded(text_field(message, "id"))) continue;
       const bool user = text_field(message, "kind") == "user";
       const std::string text = detail::utf16_prefix(collapse_space(text_field(message, "text")), 300);
       lines.push_back((user ? "Soru: " : "Cevap: ") + text);

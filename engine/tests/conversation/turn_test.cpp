@@ -116,8 +116,10 @@ TEST(History, CounterAndResearchContexts) {
                {{"id", "4"}, {"kind", "user"}, {"text", "Peki ya"}},
                {{"id", "5"}, {"kind", "assistant"}, {"text", "Sorulan cevap"}},
                {{"id", "6"}, {"kind", "user"}, {"text", "son"}}};
-  EXPECT_EQ(research_context(chat, "5", "Özet metni"),
+  EXPECT_EQ(research_context(chat, {"5"}, "Özet metni"),
             "Özet metni\n\nSoru: Kira artışı nedir?\n\nCevap: " + std::string(300, 'c') + "\n\nSoru: Peki ya\n\nSoru: son");
+  EXPECT_EQ(research_context(chat, {"4", "5"}, ""), "Soru: eski\n\nSoru: Kira artışı nedir?\n\nCevap: " +
+                                                        std::string(300, 'c') + "\n\nSoru: son");
 }
 
 TEST(Query, ComposedInnermostFirst) {

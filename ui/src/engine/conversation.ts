@@ -134,7 +134,7 @@ interface ConversationExports {
   conversationMergeStage(stages: string, event: string): string;
   conversationBuildHistory(messages: string, summary: string, chatId: string): string;
   conversationCounterHistory(messages: string): string;
-  conversationResearchContext(messages: string, excludeId: string, summary: string): string;
+  conversationResearchContext(messages: string, excludeIds: string, summary: string): string;
   conversationComposeQuery(parts: string): string;
   conversationChatTitle(question: string): string;
   conversationParseQuestions(answer: string): string;
@@ -223,8 +223,12 @@ export const buildHistory = (
 export const counterHistory = (messages: ConversationMessage[]): HistoryEntry[] =>
   JSON.parse(engine().conversationCounterHistory(json(messages))) as HistoryEntry[];
 
-export const researchContext = (messages: ConversationMessage[], answerId: string, summary: string | null): string =>
-  engine().conversationResearchContext(json(messages), answerId, summary ?? "");
+/** Context of a deep-research turn; `excludeIds`: the answer asked about and the question before it. */
+export const researchContext = (
+  messages: ConversationMessage[],
+  excludeIds: string[],
+  summary: string | null,
+): string => engine().conversationResearchContext(json(messages), json(excludeIds), summary ?? "");
 
 export const composeQuery = (parts: QueryParts): string => engine().conversationComposeQuery(json(parts));
 

@@ -47,11 +47,10 @@ std::string resolve_markers(std::string_view text, const json& sources);
 // History of a counter-argument turn: the last 8 user and assistant messages, counter answers left out.
 json counter_history(const json& messages);
 
-// Context of a deep-research turn: the summary (when given) and the last 4 messages other than the
-// one asked about, as "Soru: …" / "Cevap: …" lines (white space collapsed, 300 characters each),
-// joined by a blank line.
-std::string research_context(const json& messages, std::string_view exclude_id,
-                             std::string_view summary_text);
+// Context of a deep-research turn: the summary (when given) and the last 4 messages other than
+// those in `exclude_ids` (the answer asked about and its question), as "Soru: …" / "Cevap: …" lines
+// (white space collapsed, 300 characters each), joined by a blank line.
+std::string research_context(const json& messages, const json& exclude_ids, std::string_view summary_text);
 
 // ---- query ---------------------------------------------------------------------------------------
 // `parts`: {question, attachments (text already laid out by document intake), site: {site, findings},

@@ -3,6 +3,8 @@ import { ConfirmHost } from "./ui/confirm";
 import { ToastHost } from "./ui/toasts";
 import { Gate } from "./session/Gate";
 import { MainFrame } from "./shell/MainFrame";
+import { UpdateCard } from "../settings/update/UpdateCard";
+import { isDesktopHost } from "./hostAccess";
 import "./ui/theme.css";
 
 export function App() {
@@ -11,6 +13,7 @@ export function App() {
       <ErrorBoundary>
         <Gate>
           <MainFrame />
+          {isDesktopHost() && <UpdateCard />}
         </Gate>
         <ConfirmHost />
       </ErrorBoundary>

@@ -1,15 +1,10 @@
-// What the core needs from the desktop host, in one place. Outside the host every call is a
-// no-op and `isDesktopHost()` is false, so the same interface runs in an ordinary browser.
-export const isDesktopHost = (): boolean => false;
+// What the core needs from the desktop host. Outside the host `isDesktopHost()` is false, deep
+// links never come, and links open in a new tab instead of the system browser.
+import { isDesktopHost, openExternal } from "../bridge";
+
+export { currentDeepLinks, isDesktopHost, onNewDeepLinks } from "../bridge";
 
 export async function openInSystemBrowser(url: string): Promise<void> {
-  window.open(url, "_blank", "noopener");
-}
-
-export async function currentDeepLinks(): Promise<string[] | null> {
-  return null;
-}
-
-export async function onNewDeepLinks(_handler: (urls: string[]) => void): Promise<() => void> {
-  return () => {};
+  if (isDesktopHost()) await openExternal(url);
+  else window.open(url, "_blank", "noopener");
 }

@@ -5,6 +5,8 @@ import { backend } from "../core/backend/client";
 import { Icon } from "../core/shell/icons";
 import { userSignOut } from "../core/session/signOut";
 import { showToast } from "../core/ui/toasts";
+import { isDesktopHost } from "../core/hostAccess";
+import { VersionRow } from "./update/VersionRow";
 
 export function SettingsOverlay({ section, onClose, afterSignOut }: { section?: string; onClose: () => void; afterSignOut: () => void }) {
   const [masking, setMasking] = useState<boolean | null>(null);
@@ -37,6 +39,12 @@ export function SettingsOverlay({ section, onClose, afterSignOut }: { section?: 
             </span>
           </label>
         </section>
+        {isDesktopHost() && (
+          <section className="settings-section">
+            <h2>Uygulama</h2>
+            <VersionRow />
+          </section>
+        )}
         <section className="settings-section">
           <h2>Oturum</h2>
           <button className="button button--ghost" onClick={() => void userSignOut(afterSignOut)}>

@@ -381,9 +381,10 @@ json sources_list(std::string_view text, const json& sources) {
   if (!sources.is_array()) return listed;
   std::vector<std::string> taken;
   const auto take = [&](const json& source) {
-    const std::string marker = text_field(source, "marker");
-    if (listed.size() >= 8 || std::find(taken.begin(), taken.end(), marker) != taken.end()) return;
-    taken.push_back(marker);
+    std::string key = text_field(source, "marker");
+    if (key.empty()) key = source.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (listed.size() >= 8 || std::find(taken.begin(), taken.end(), key) != taken.end()) return;
+    taken.push_back(key);
     listed.push_back(source);
   };
   // Cited first, in the order the text first cites them.

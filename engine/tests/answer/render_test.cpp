@@ -101,14 +101,14 @@ TEST(Inline, TokensLeftToRight) {
   EXPECT_EQ(chip["code"], "HMK");
   EXPECT_EQ(chip["lawNumber"], "6100");
   EXPECT_EQ(chip["title"], "Hukuk Muhakemeleri Kanunu · HMK m. 107 (6100 S. hmk m. 107) (açıklama için tıklayın)");
-  EXPECT_EQ(scan_inline("**yarım [K1", json::array(), json::array()), json({text_node("**yarım [K1")}));
+  EXPECT_EQ(scan_inline("**yarım [K1", json::array(), json::array()), json::array({text_node("**yarım [K1")}));
 }
 
 TEST(Render, EdgeCasesOfAStreamingAnswer) {
   EXPECT_EQ(render("[TBK m. 49/2]")["blocks"][0]["lines"][0][0]["label"], "TBK m. 49/2");
   EXPECT_EQ(render("Bkz. [K3]", true)["blocks"][0]["lines"][0][1], json({{"type", "marker"}, {"text", "K3"}}));
-  EXPECT_EQ(render("Bkz. [K3]", false)["blocks"][0]["lines"][0], json({text_node("Bkz.")}));
-  EXPECT_EQ(render("[K6098 m. 49]")["blocks"][0]["lines"][0], json({text_node("6098 sayılı Kanun m.49")}));
+  EXPECT_EQ(render("Bkz. [K3]", false)["blocks"][0]["lines"][0], json::array({text_node("Bkz.")}));
+  EXPECT_EQ(render("[K6098 m. 49]")["blocks"][0]["lines"][0], json::array({text_node("6098 sayılı Kanun m.49")}));
   EXPECT_EQ(render("")["blocks"], json::array());
   EXPECT_EQ(render("", true)["streaming"], true);
 }

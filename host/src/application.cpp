@@ -6,13 +6,17 @@
 #include "doravek/host/config.hpp"
 #include "doravek/host/startup.hpp"
 
+#if defined(DORAVEK_HAS_MCP_KURULUM)
+#include "doravek/mcp_kurulum.hpp"
+#endif
+
 namespace doravek::host {
 
 using bridge::json;
 
 namespace {
 
-const char* const not_ready_text =
+[[maybe_unused]] const char* const not_ready_text =
     "Yapay zeka asistanı bağlantı kurulumu bu sürümde henüz kullanılamıyor. Lütfen uygulamayı güncelleyin.";
 
 std::optional<std::uint64_t> id_arg(const json& args, const char* name) {
@@ -198,12 +202,30 @@ result<void> application::register_commands(bridge::dispatcher& table) {
     if (auto restarted = m_services.restart(); !restarted) return c->reject(restarted.error().message);
     c->leave_unanswered();  // the process is ending
   }));
-  // The connector configurator lands as its own module; until then its commands answer plainly.
+#if defined(DORAVEK_HAS_MCP_KURULUM)
+  // The configurator reads and writes other programs' files: off the UI thread.
+  using mcp_command = result<json> (*)(const json&);
+  for (auto [name, run] : {std::pair<const char*, mcp_command>{"mcp_kur", &mcp::kur},
+                           {"mcp_kaldir", &mcp::kaldir},
+                           {"mcp_istemcileri", &mcp::istemciler}}) {
+    added.push_back(table.add(name, [run](std::shared_ptr<bridge::call> c) {
+      std::thread([c, run] {
+        try {
+          c->finish(run(c->args()));
+        } catch (...) {
+          c->reject(bridge::unexpected_error_text);
+        }
+      }).detach();
+    }));
+  }
+#else
+  // Builds without the configurator module answer its commands plainly.
   for (const char* name : {"mcp_kur", "mcp_kaldir", "mcp_istemcileri"}) {
     added.push_back(table.add_sync(name, [](const json&, const bridge::call_origin&) -> result<json> {
       return fail("mcp.unavailable", "mcp", not_ready_text);
     }));
   }
+#endif
   for (auto& r : added)
     if (!r) return r;
   return {};

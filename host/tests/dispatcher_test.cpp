@@ -138,11 +138,12 @@ TEST(application, answers_version_deep_links_and_refuses_unready_commands) {
   app_fixture f;
   EXPECT_EQ(f.call("appVersion")["value"], "0.1.8");
   EXPECT_TRUE(f.call("currentDeepLinks")["value"].is_null());
-  for (const char* name : {"mcp_kur", "mcp_kaldir", "mcp_istemcileri"}) {
-    json reply = f.call(name);
-    EXPECT_EQ(reply["ok"], false);
-    EXPECT_NE(reply["error"].get<std::string>().find("henüz"), std::string::npos);
-  }
+  // The configurator's commands answer JSON or one Turkish error text, never hang.
+  json clients = f.call("mcp_istemcileri");
+  EXPECT_TRUE(clients["ok"] == false ? clients["error"].is_string() : clients["value"].is_array()) << clients.dump();
+  json missing = f.call("mcp_kaldir", json::object());
+  EXPECT_EQ(missing["ok"], false);
+  EXPECT_TRUE(missing["error"].is_string());
   app_fixture started({"/usr/bin/doravek", "doravek://callback?code=abc"});
   EXPECT_EQ(started.call("currentDeepLinks")["value"], json::array({"doravek://callback?code=abc"}));
 }

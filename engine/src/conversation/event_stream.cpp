@@ -105,7 +105,12 @@ void event_stream_reader::append_decoded(std::string_view chunk) {
       m_undecoded.assign(bytes.substr(pos));
       break;
     }
-    append_char(text::next_code_point(bytes, pos));
+    const char32_t c = text::next_code_point(bytes, pos);
+    if (!m_started) {
+      m_started = true;
+      if (c == 0xFEFF) continue;
+    }
+    append_char(c);
   }
 }
 

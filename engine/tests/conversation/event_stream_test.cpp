@@ -55,6 +55,7 @@ std::string with_crlf(const std::string& lf) {
 TEST(EventStream, SameEventsWhateverTheChunking) {
   EXPECT_EQ(read_in_chunks(body, {body.size()}), expected);
   EXPECT_EQ(read_in_chunks(body, {1}), expected) << "byte by byte";
+  EXPECT_EQ(read_in_chunks("\xEF\xBB\xBF" + body, {1}), expected) << "a byte-order mark first is not data";
   std::mt19937 random(20261215);
   for (int round = 0; round < 200; ++round) {
     std::vector<std::size_t> sizes;

@@ -33,6 +33,7 @@ class event_stream_reader {
   std::size_t m_scan = 0;   // position in m_buffer from which a blank line may still be found
   bool m_after_cr = false;  // the last character was a carriage return (a following LF is its pair)
   bool m_discarding = false;
+  bool m_started = false;   // a byte-order mark is dropped only at the very start, as TextDecoder does
 };
 
 // One block's event: the `data:` lines joined by a line feed and parsed; nothing for a block

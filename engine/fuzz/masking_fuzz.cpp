@@ -1,6 +1,7 @@
-// Masks and restores arbitrary bytes. Nothing may crash, and where no case ending was glued behind
-// a placeholder (which restoring writes with an apostrophe), restoring the masked text must give
-// the text back up to folding: one person written "Ahmet YILMAZ" and "Ahmet Yılmaz" has one value.
+// Masks and restores arbitrary bytes. Nothing may crash; no placeholder made here may survive
+// restoring; and where each value was replaced once (one value key written two ways, "0532 …" and
+// "532 …", restores to its first spelling) and no case ending was glued behind a placeholder
+// (restoring writes it with an apostrophe), restoring gives the text back up to folding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i + 1 < out.size(); ++i)
     if (out[i] == U']' && (out[i + 1] == U'\'' || out[i + 1] == U'’' || doravek::text::is_letter(out[i + 1])))
       ending_glued = true;
-  if (!placeholder_like && !ending_glued && doravek::text::fold(restored) != doravek::text::fold(input))
-    std::abort();
+  if (placeholder_like) return 0;
+  for (const auto& e : m.entries())
+    if (restored.find(e.placeholder) != std::string::npos) std::abort();
+  const bool each_once = static_cast<std::size_t>(masked.count) == m.entries().size();
+  if (each_once && !ending_glued && doravek::text::fold(restored) != doravek::text::fold(input)) std::abort();
   return 0;
 }

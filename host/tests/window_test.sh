@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real window under Xvfb: the host opens its main window, the web view loads the interface
-# from the loopback server, and a screenshot of the screen shows the interface, not an error page.
+# from the loopback server, the injected bridge answers through WebKit's message channel, and a
+# screenshot of the screen shows the interface, not an error page.
 #   window_test.sh <doravek executable> <output folder>   (run inside xvfb-run)
 set -euo pipefail
 host="$1"
@@ -25,6 +26,9 @@ done
 if ! grep -q "\[pencere\] yüklendi http://localhost:1419[9]\|\[pencere\] yüklendi http://localhost:1420[01]" "$log"; then
   echo "the page did not load"; cat "$log"; exit 1
 fi
+for _ in $(seq 1 40); do grep -q "\[pencere\] köprü" "$log" && break; sleep 0.25; done
+# The bridge object is in the page and its call went through WebKit's message channel and back.
+grep -q "\[pencere\] köprü 0.1.8" "$log" || { echo "the bridge did not answer in the window"; cat "$log"; exit 1; }
 sleep 3  # let the interface render
 import -window root "$out/window.png"
 

@@ -3,6 +3,9 @@
 (function () {
   "use strict";
   if (window.__DORAVEK_HOST__) return;
+  // The host's loopback origins, the same three ports it may serve on.
+  var origins = ["http://localhost:14199", "http://localhost:14200", "http://localhost:14201"];
+  if (origins.indexOf(window.location.origin) < 0 || window !== window.top) return;
   var post;
   if (typeof window.__doravekPost === "function") {
     post = window.__doravekPost;

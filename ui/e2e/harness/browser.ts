@@ -19,8 +19,6 @@ export const chromiumFlags = [
   "--disable-sync",
 ];
 
-const allowedOrigins = ["http://localhost:14199", "http://localhost:14200", "http://localhost:14201"];
-
 export class BrowserDriver {
   private constructor(
     readonly context: BrowserContext,
@@ -55,10 +53,8 @@ export class BrowserDriver {
       const origin = new URL(source.frame.url()).origin;
       host.send({ ...request, origin, window: source.frame === page.mainFrame() ? "main" : "frame" });
     });
-    const bridge = readFileSync(bridgeScriptPath, "utf8");
-    await page.addInitScript({
-      content: `if (${JSON.stringify(allowedOrigins)}.includes(location.origin) && window === window.top) {\n${bridge}\n}`,
-    });
+    // The host's own script, unchanged: it installs itself only on the host's origins.
+    await page.addInitScript({ content: readFileSync(bridgeScriptPath, "utf8") });
     const stop = host.onMessage((message) => {
       if (page.isClosed()) return;
       page

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -67,8 +68,14 @@ class gtk_platform final : public platform {
   result<void> create_main_window_impl(const window_options& options) override {
     m_label = options.label;
     g_object_ptr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    // WebKit's URL patterns carry no port, so they narrow to the hosts; the script itself and the
+    // dispatcher check the full origin.
     std::vector<std::string> patterns;
-    for (const auto& origin : options.bridge_origins) patterns.push_back(origin + "/*");
+    for (const auto& origin : options.bridge_origins) {
+      std::string pattern = origin.substr(0, origin.rfind(':')) + "/*";
+      if (origin.rfind(':') <= origin.find("://")) pattern = origin + "/*";
+      if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
+    }
     std::vector<const char*> allow;
     for (const auto& p : patterns) allow.push_back(p.c_str());
     allow.push_back(nullptr);
@@ -81,8 +88,11 @@ class gtk_platform final : public platform {
     g_signal_connect(content.get(), "script-message-received::doravek", G_CALLBACK(&gtk_platform::on_script_message), this);
 
     m_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content.get()));
-    if (const char* console = g_getenv("DORAVEK_WEB_CONSOLE"); console && g_str_equal(console, "1"))
+    // Diagnostics: the page's console on stdout, and a bridge round trip after each load.
+    if (const char* console = g_getenv("DORAVEK_WEB_CONSOLE"); console && g_str_equal(console, "1")) {
+      m_diagnostics = true;
       webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(m_view), TRUE);
+    }
     g_signal_connect(m_view, "load-changed", G_CALLBACK(&gtk_platform::on_load_changed), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(&gtk_platform::on_load_failed), this);
     new_page_sink();
@@ -155,6 +165,13 @@ class gtk_platform final : public platform {
     } else if (event == WEBKIT_LOAD_FINISHED) {
       const char* uri = webkit_web_view_get_uri(view);
       std::fprintf(stderr, "[pencere] yüklendi %s\n", uri ? uri : "");
+      if (self->m_diagnostics) {
+        static constexpr const char* probe =
+            "window.__DORAVEK_HOST__ ? window.__DORAVEK_HOST__.invoke('appVersion', {}).then("
+            "function (v) { console.log('[pencere] köprü ' + v); }, function (e) { console.log('[pencere] köprü hata ' + e); })"
+            " : console.log('[pencere] köprü yok')";
+        webkit_web_view_evaluate_javascript(view, probe, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+      }
     }
   }
 
@@ -167,6 +184,7 @@ class gtk_platform final : public platform {
   GtkWidget* m_window = nullptr;
   WebKitWebView* m_view = nullptr;
   std::shared_ptr<page_sink> m_sink;
+  bool m_diagnostics = false;
   int m_status = 0;
 };
 

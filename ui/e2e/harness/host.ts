@@ -18,6 +18,10 @@ export interface HostMessage {
 
 export interface HostOptions {
   args?: string[];
+  /**
+   * Extra environment. In the stdio mode the host also reads DORAVEK_UPDATE_ENDPOINT (a loopback
+   * http:// manifest URL) and DORAVEK_UPDATE_PUBKEY (Base64 of a minisign key file made by the test).
+   */
   env?: Record<string, string>;
   /** Share a runtime folder (single-instance socket) with another host. */
   runtimeDir?: string;

@@ -16,7 +16,7 @@ double rate_of(const legaldata::fee_rate_table& rates, const char* key) {
 }
 
 std::string percent_text(double percentage) {
-  return "%" + std::to_string(static_cast<long long>(std::llround(percentage)));
+  return "%" + whole_number_text(percentage);
 }
 
 }  // namespace

@@ -61,13 +61,25 @@ std::string without_spaces(std::string_view text) {
   return out;
 }
 
-// Whole kuruş of a rounded amount (its magnitude).
-std::uint64_t kurus_of(double rounded) {
-  return static_cast<std::uint64_t>(std::llround(std::fabs(rounded) * 100.0));
+// The whole lira (as digits) and the kuruş of a rounded amount's magnitude. Printed rather than
+// converted to an integer type, so that no figure, however absurd, overflows a conversion.
+std::string whole_digits(double rounded, unsigned& cents) {
+  const double magnitude = std::isfinite(rounded) ? std::fabs(rounded) : 0.0;
+  double whole = std::floor(magnitude);
+  cents = 0;
+  if (magnitude < 1e15) {
+    cents = static_cast<unsigned>(std::lround((magnitude - whole) * 100.0));
+    if (cents >= 100) {
+      whole += 1;
+      cents = 0;
+    }
+  }
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.0f", whole);
+  return buffer;
 }
 
-std::string grouped(std::uint64_t whole) {
-  std::string digits = std::to_string(whole);
+std::string grouped(const std::string& digits) {
   std::string out;
   const std::size_t first = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
   out.append(digits, 0, first);
@@ -143,26 +155,32 @@ std::optional<double> parse_decimal_comma(std::string_view text) {
 
 std::string format_amount(double value) {
   const double rounded = round_kurus(value);
-  const std::uint64_t kurus = kurus_of(rounded);
-  char cents[4];
-  std::snprintf(cents, sizeof cents, "%02u", static_cast<unsigned>(kurus % 100));
-  return std::string(rounded < 0 ? "-" : "") + grouped(kurus / 100) + "," + cents;
+  unsigned cents = 0;
+  const std::string whole = whole_digits(rounded, cents);
+  char decimals[8];
+  std::snprintf(decimals, sizeof decimals, ",%02u", cents);
+  return std::string(rounded < 0 ? "-" : "") + grouped(whole) + decimals;
 }
 
 std::string format_lira_short(double value) {
   const double rounded = round_kurus(value);
-  const std::uint64_t kurus = kurus_of(rounded);
-  std::string out = std::string(rounded < 0 ? "-" : "") + "₺" + grouped(kurus / 100);
-  const unsigned cents = static_cast<unsigned>(kurus % 100);
+  unsigned cents = 0;
+  const std::string whole = whole_digits(rounded, cents);
+  std::string out = std::string(rounded < 0 ? "-" : "") + "₺" + grouped(whole);
   if (cents % 10 != 0) {
-    char buffer[4];
-    std::snprintf(buffer, sizeof buffer, "%02u", cents);
-    out += ",";
-    out += buffer;
+    char decimals[8];
+    std::snprintf(decimals, sizeof decimals, ",%02u", cents);
+    out += decimals;
   } else if (cents != 0) {
     out += "," + std::to_string(cents / 10);
   }
   return out;
+}
+
+std::string whole_number_text(double value) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.0f", std::isfinite(value) ? std::round(value) : 0.0);
+  return std::string(buffer) == "-0" ? "0" : buffer;
 }
 
 }  // namespace doravek::calculators

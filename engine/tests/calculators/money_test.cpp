@@ -57,6 +57,13 @@ TEST(FormatAmount, TurkishGroupingAndDecimals) {
     EXPECT_EQ(format_amount(c.value), c.two_decimals) << c.value;
     EXPECT_EQ(format_lira_short(c.value), c.lira) << c.value;
   }
+  // figures no one types still print, without overflowing a conversion
+  EXPECT_EQ(format_amount(1e20), "100.000.000.000.000.000.000,00");
+  EXPECT_EQ(format_lira_short(-1e300).substr(0, 9), "-₺1.000");
+  EXPECT_EQ(format_amount(std::nan("")), "0,00");
+  EXPECT_EQ(whole_number_text(12.5), "13");
+  EXPECT_EQ(whole_number_text(-0.4), "0");
+  EXPECT_EQ(whole_number_text(1e300).size(), 301u);
 }
 
 }  // namespace

@@ -25,4 +25,7 @@ std::string format_amount(double value);
 // "₺600.000", "₺1.234,5": the lira sign, Turkish grouping, at most two decimals.
 std::string format_lira_short(double value);
 
+// A number without decimals, rounded half away from zero: "%16" for 16 or 15.5.
+std::string whole_number_text(double value);
+
 }  // namespace doravek::calculators

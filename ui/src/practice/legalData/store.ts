@@ -52,9 +52,10 @@ export function loadLegalData(): LegalSnapshot {
   local.remove(retiredCacheKey);
   const text = local.get(legalDataCacheKey);
   const cached = text === null ? null : legalDataFromCache(text);
-  if (cached) install(cached);
-  else current = builtinLegalData();
-  return cached ?? current;
+  // The built-in holidays are installed too, so the deadline calendar always matches the snapshot.
+  const snapshot = cached ?? builtinLegalData();
+  install(snapshot);
+  return snapshot;
 }
 
 /** Registers a listener called with each new snapshot; returns the unsubscribe. */

@@ -3,6 +3,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { local } from "./data/storage";
 import { loadEngine } from "./engine";
+import { loadLegalData } from "./practice/legalData/store";
 import { authStorageKey } from "./core/config";
 import { backend } from "./core/backend/client";
 import { reportArrivalAtBoot } from "./core/session/appStart";
@@ -68,6 +69,7 @@ async function boot() {
     void startDeepLinkHandling((message, detail) => console.warn(message, detail ?? ""));
   }
   await loadEngine();
+  loadLegalData();
   const { App } = await import("./core/App");
   root.render(
     <StrictMode>

@@ -3,6 +3,7 @@
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { local } from "../../data/storage";
 import { Workspace } from "../../assistant/workspace/Workspace";
+import { refreshLegalDataFromBackend } from "../../practice/legalData/backendTables";
 import { SettingsOverlay } from "../../settings/SettingsOverlay";
 import { isDesktopHost, openInSystemBrowser } from "../hostAccess";
 import { logPageView, runAppStartTelemetry } from "../session/appStart";
@@ -74,6 +75,7 @@ export function MainFrame() {
   // Start of the frame: telemetry, settings requested in the address, history and window events.
   useEffect(() => {
     void runAppStartTelemetry();
+    void refreshLegalDataFromBackend();
     const query = new URLSearchParams(window.location.search);
     const section = query.get("ayarlar");
     if (section !== null && /^[a-zçğıöşü]+$/.test(section)) {

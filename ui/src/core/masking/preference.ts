@@ -1,0 +1,38 @@
+// Whether masking is on, read from the stored session's user record: no network call, so that
+// every masking session can decide at once.
+import { readJson } from "../../data/storage";
+import { authStorageKey } from "../config";
+
+/** The user-metadata key of the masking switch. */
+export const PII_TERCIH_ANAHTARI = "pii_mask";
+
+/** The signed-in user as the stored session holds it. */
+export interface KayitliKullanici {
+  id: string;
+  metadata: Record<string, unknown>;
+}
+
+interface StoredSession {
+  user?: { id?: unknown; user_metadata?: unknown } | null;
+}
+
+/** The user of the session the authentication client keeps in local storage, if any. */
+export function kayitliKullanici(): KayitliKullanici | undefined {
+  return kullaniciOku(readJson<StoredSession>("local", authStorageKey()));
+}
+
+export function kullaniciOku(stored: StoredSession | null | undefined): KayitliKullanici | undefined {
+  const user = stored?.user;
+  if (!user || typeof user.id !== "string" || !user.id) return undefined;
+  const metadata = user.user_metadata && typeof user.user_metadata === "object" ? (user.user_metadata as Record<string, unknown>) : {};
+  return { id: user.id, metadata };
+}
+
+/**
+ * Masking is on unless the user switched it off. The settings screen stores the switch as a
+ * boolean; "off" is the text form, so both count.
+ */
+export function maskeAcik(kullanici: KayitliKullanici | undefined = kayitliKullanici()): boolean {
+  const value = kullanici?.metadata[PII_TERCIH_ANAHTARI];
+  return value !== "off" && value !== false;
+}

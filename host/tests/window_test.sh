@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window under Xvfb: the host opens its main window, the web view loads the interface
 # from the loopback server, the injected bridge answers through WebKit's message channel, and a
-# screenshot of the screen shows the interface, not an error page.
+# screenshot of the window shows the rendered interface.
 #   window_test.sh <doravek executable> <output folder>   (run inside xvfb-run)
 set -euo pipefail
 host="$1"
@@ -26,17 +26,21 @@ done
 if ! grep -q "\[pencere\] yüklendi http://localhost:1419[9]\|\[pencere\] yüklendi http://localhost:1420[01]" "$log"; then
   echo "the page did not load"; cat "$log"; exit 1
 fi
-for _ in $(seq 1 40); do grep -q "\[pencere\] köprü" "$log" && break; sleep 0.25; done
+for _ in $(seq 1 80); do grep -q "\[pencere\] arayüz" "$log" && break; sleep 0.25; done
+if grep -q "yüklenemedi" "$log"; then echo "the web view reported a load error"; cat "$log"; exit 1; fi
 # The bridge object is in the page and its call went through WebKit's message channel and back.
 grep -q "\[pencere\] köprü 0.1.8" "$log" || { echo "the bridge did not answer in the window"; cat "$log"; exit 1; }
-sleep 3  # let the interface render
+# The interface mounted into its root element.
+grep -q "\[pencere\] arayüz hazır" "$log" || { echo "the interface did not mount"; cat "$log"; exit 1; }
+sleep 2  # let it paint
 import -window root "$out/window.png"
 
-# The interface paints its warm background (#f6f4ef) over the window; WebKit's load-error page
-# and an empty window do not. Count those pixels.
-share=$(convert "$out/window.png" -fill black +opaque "#f6f4ef" -fill white -opaque "#f6f4ef" \
-          -format "%[fx:mean]" info:)
-echo "interface background share: $share"
-awk -v s="$share" 'BEGIN { exit !(s > 0.3) }' || { echo "the screen does not show the interface"; cat "$log"; exit 1; }
-if grep -q "CONSOLE ERROR\|yüklenemedi" "$log"; then echo "--- page console (for information)"; grep "CONSOLE\|yüklenemedi" "$log" || true; fi
+# The window (its inner area at the top left of the screen) shows a rendered page: light overall,
+# with text and controls on it, not a blank or black area.
+read -r mean deviation < <(convert "$out/window.png" -crop 1380x880+0+0 -colorspace Gray \
+                             -format "%[fx:mean] %[fx:standard_deviation]\n" info:)
+echo "window brightness mean $mean, deviation $deviation"
+awk -v m="$mean" -v d="$deviation" 'BEGIN { exit !(m > 0.6 && d > 0.02) }' ||
+  { echo "the window shows no rendered page"; cat "$log"; exit 1; }
+if grep -q "CONSOLE ERROR" "$log"; then echo "--- page console (for information)"; grep "CONSOLE ERROR" "$log" || true; fi
 echo "screenshot: $out/window.png"

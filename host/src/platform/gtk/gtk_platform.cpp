@@ -167,9 +167,19 @@ class gtk_platform final : public platform {
       std::fprintf(stderr, "[pencere] yüklendi %s\n", uri ? uri : "");
       if (self->m_diagnostics) {
         static constexpr const char* probe =
-            "window.__DORAVEK_HOST__ ? window.__DORAVEK_HOST__.invoke('appVersion', {}).then("
-            "function (v) { console.log('[pencere] köprü ' + v); }, function (e) { console.log('[pencere] köprü hata ' + e); })"
-            " : console.log('[pencere] köprü yok')";
+            "(function () {"
+            " var host = window.__DORAVEK_HOST__;"
+            " if (!host) console.log('[pencere] köprü yok');"
+            " else host.invoke('appVersion', {}).then(function (v) { console.log('[pencere] köprü ' + v); },"
+            "   function (e) { console.log('[pencere] köprü hata ' + e); });"
+            " var tries = 0;"
+            " (function wait() {"
+            "   var root = document.getElementById('root');"
+            "   if (root && root.childElementCount > 0) console.log('[pencere] arayüz hazır');"
+            "   else if (++tries < 150) setTimeout(wait, 100);"
+            "   else console.log('[pencere] arayüz boş');"
+            " })();"
+            "})()";
         webkit_web_view_evaluate_javascript(view, probe, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
       }
     }

@@ -39,8 +39,16 @@ export function useDocumentDeadlineScan(documents: readonly ScanDocument[], mode
   return { card, scanning: scanning > 0 };
 }
 
-export function DocumentDeadlines({ documents, mode }: { documents: readonly ScanDocument[]; mode: Mode }) {
-  const { card, scanning } = useDocumentDeadlineScan(documents, mode);
+export function DocumentDeadlines({
+  documents,
+  mode,
+  options,
+}: {
+  documents: readonly ScanDocument[];
+  mode: Mode;
+  options?: ScanOptions;
+}) {
+  const { card, scanning } = useDocumentDeadlineScan(documents, mode, options);
   return (
     <>
       {scanning && !card && (
@@ -48,7 +56,7 @@ export function DocumentDeadlines({ documents, mode }: { documents: readonly Sca
           Belgedeki süreler taranıyor…
         </p>
       )}
-      {card && <ScanResultCard result={card} />}
+      {card && <ScanResultCard result={card} today={options?.today} />}
     </>
   );
 }

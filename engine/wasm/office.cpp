@@ -6,6 +6,7 @@
 
 #include "doravek/office/excel.hpp"
 #include "doravek/office/legacy_word.hpp"
+#include "doravek/office/percent_repair.hpp"
 
 namespace {
 
@@ -67,10 +68,13 @@ std::string xlsx_text(const val& parts) {
   return doravek::office::xlsx_metni(list);
 }
 
+std::string percent_repair(const std::string& text) { return doravek::office::yuzde_onar(text); }
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(doravek_office) {
   emscripten::function("docMetni", &doc_text);
   emscripten::function("xlsxParcalari", &xlsx_parts_to_read);
   emscripten::function("xlsxMetni", &xlsx_text);
+  emscripten::function("yuzdeOnar", &percent_repair);
 }

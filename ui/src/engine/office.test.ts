@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { beforeAll, describe, expect, it } from "vitest";
 import { loadEngine } from "./index";
-import { docMetni, xlsxMetni, xlsxParcalari } from "./office";
+import { docMetni, xlsxMetni, xlsxParcalari, yuzdeOnar } from "./office";
 
 // The real WebAssembly build, loaded from Node, on a Word document LibreOffice writes at test time.
 const fixtures = join(tmpdir(), "doravek-office-fixtures");
@@ -61,5 +61,10 @@ describe("office readers through the WebAssembly engine", () => {
         ]),
       ).toBe("## b\n2");
     }
+  });
+
+  it("repairs percent signs in OCR text", () => {
+    expect(yuzdeOnar("maluliyet oranı 9625 olarak")).toBe("maluliyet oranı %25 olarak");
+    expect(yuzdeOnar("Masraf 96 TL 📄")).toBe("Masraf 96 TL 📄");
   });
 });

@@ -23,6 +23,7 @@ interface OfficeExports {
   docMetni(bytes: Uint8Array): OfficeResult;
   xlsxParcalari(entries: ZipEntryInfo[]): XlsxSelection;
   xlsxMetni(parts: XmlPart[]): string;
+  yuzdeOnar(text: string): string;
 }
 
 const office = () => engineExports<OfficeExports>();
@@ -33,3 +34,5 @@ export const docMetni = (bytes: Uint8Array): OfficeResult => office().docMetni(b
 export const xlsxParcalari = (entries: ZipEntryInfo[]): XlsxSelection => office().xlsxParcalari(entries);
 /** Plain text of a workbook from its inflated XML parts; parts that do not parse count as missing. */
 export const xlsxMetni = (parts: XmlPart[]): string => office().xlsxMetni(parts);
+/** On-device OCR output with misread percent signs ("9625'lik") put back as "%". */
+export const yuzdeOnar = (text: string): string => office().yuzdeOnar(text);

@@ -11,7 +11,7 @@ import {
   scanRuleList,
   textHash,
 } from "../../engine/deadlines";
-import { Masker } from "../../engine/masking";
+import { maskePaketi } from "../../core/masking";
 
 export const scanFunctionName = "morun-sure-tara";
 const sessionKeyPrefix = "morun.sureTara.v1.";
@@ -29,14 +29,6 @@ export interface ScanResult {
   notes: string[];
 }
 
-/** What the scan needs from a masking session: mask outgoing text, restore the whole answer. */
-export interface ScanMasking {
-  gizle(text: string): string;
-  derin<T>(value: T): T;
-  /** Frees what the session holds, once the answer is restored. */
-  birak?(): void;
-}
-
 export interface ScanDocument {
   name: string;
   text: string;
@@ -44,8 +36,6 @@ export interface ScanDocument {
 
 export interface ScanOptions {
   signal?: AbortSignal;
-  /** A fresh masking session for the call. */
-  masking?: () => ScanMasking;
   today?: () => Date;
 }
 
@@ -60,13 +50,6 @@ export const defaultScanResult = (): ScanResult => ({
   deadlines: [],
   notes: [],
 });
-
-// Until the shared per-call masking session is available here, the scan uses an engine masker of
-// its own for each call: the text and name leave masked and the answer comes back restored.
-function engineMasking(): ScanMasking {
-  const masker = new Masker();
-  return { gizle: (text) => masker.gizle(text).text, derin: (value) => masker.derin(value), birak: () => masker.birak() };
-}
 
 const memory = new Map<string, ScanResult>();
 
@@ -114,9 +97,9 @@ export async function scanDocumentDeadlines(document: ScanDocument, options: Sca
   if (!(await accessToken())) return defaultScanResult();
 
   let answer: Record<string, unknown>;
-  let masking: ScanMasking | undefined;
   try {
-    masking = (options.masking ?? engineMasking)();
+    // Text and file name leave masked; every text of the answer comes back restored.
+    const masking = maskePaketi();
     const response = await callServerFunction(
       scanFunctionName,
       { text: masking.gizle(document.text), fileName: masking.gizle(document.name), rules: scanRuleList() },
@@ -127,8 +110,6 @@ export async function scanDocumentDeadlines(document: ScanDocument, options: Sca
     answer = body as Record<string, unknown>;
   } catch {
     return defaultScanResult();
-  } finally {
-    masking?.birak?.();
   }
 
   const rules = texts(answer.ruleIds)

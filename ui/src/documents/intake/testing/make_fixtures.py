@@ -93,8 +93,8 @@ with tempfile.TemporaryDirectory() as tmp:
     # A wide page: rendered at 1200 / 2000 of its width.
     write("genis-tarama.pdf", pdf([(draw.replace(b"595", b"2000"), "<< /XObject << /Im0 IMAGE >> >>", 2000, 842, image)]))
 
-    write("metin.pdf", text_pdf(["Birinci sayfa: kira sozlesmesi ve tahliye talebi hakkinda aciklamalar " * 4,
-                                 "Ikinci sayfa: deliller ve hukuki sebepler " * 5]))
+    write("metin.pdf", text_pdf(["Birinci sayfa: kira sozlesmesi ve tahliye talebi   ",
+                                 "Ikinci sayfa: deliller ve hukuki sebepler"]))
     write("ince-249.pdf", text_pdf(pages_of(249, 10)))
     write("ince-250.pdf", text_pdf(pages_of(250, 10)))
     write("ince-199.pdf", text_pdf(pages_of(199, 2)))

@@ -107,6 +107,12 @@ int main(int argc, char** argv) {
   });
   server.set_error_handler([](const httplib::Request& req, httplib::Response& res) { fill_error_body(req, res); });
 
+  // The library's default adds SO_REUSEPORT, which lets a second gateway share a taken port and
+  // split its connections with the first; a taken port must fail to bind instead.
+  server.set_socket_options([](int sock) {
+    int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   int port = a.cfg.port;
   if (port == 0) {
     port = server.bind_to_any_port(a.cfg.listen_host);

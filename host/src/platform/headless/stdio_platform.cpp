@@ -34,6 +34,13 @@ class stdio_platform final : public platform {
   result<void> create_main_window_impl(const window_options&) override { return {}; }
   void show_and_focus_main_impl() override {}
 
+  // The harness stands in for the system browser: it is told the address instead of a browser
+  // being started on the test machine.
+  result<void> open_external_impl(const std::string& url) override {
+    m_sink->send(bridge::json{{"external", url}});
+    return {};
+  }
+
   int run_impl() override {
     std::thread([this] {
       std::string line;

@@ -1,6 +1,6 @@
 // After a Google sign-in started from this window, the consents are recorded (or asked for)
 // before the application opens.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { session } from "../../data/storage";
 import { backend } from "../backend/client";
 import { config } from "../config";
@@ -36,6 +36,9 @@ export function GoogleConsentStep({ onDone }: { onDone: () => void }) {
   const [values, setValues] = useState<ConsentValues>({ terms: false, kvkkNotice: false, transferAbroad: false });
   const [error, setError] = useState("");
 
+  // The pending choices are taken once; the gate may re-render meanwhile with a new `onDone`.
+  const done = useRef(onDone);
+  done.current = onDone;
   useEffect(() => {
     let cancelled = false;
     (async () => {
@@ -47,12 +50,12 @@ export function GoogleConsentStep({ onDone }: { onDone: () => void }) {
         return;
       }
       session.remove(googlePendingKey);
-      if (!cancelled) onDone();
+      if (!cancelled) done.current();
     })();
     return () => {
       cancelled = true;
     };
-  }, [onDone]);
+  }, []);
 
   if (!asking) return <CentredSpinner />;
   const confirmAll = async () => {

@@ -1,0 +1,115 @@
+// The whole application for end-to-end tests: a throwaway local backend, the real host serving the
+// built interface, and headless Chromium pointed at it in desktop mode.
+import type { Page } from "playwright-core";
+import { BrowserDriver } from "./browser";
+import { HostDriver } from "./host";
+import { repoRoot } from "./paths";
+
+interface LocalBackend {
+  url: string;
+  anonKey: string;
+  serviceKey: string;
+  readAuthCodes(email: string): Promise<{ type: string; code: string; token_hash: string }[]>;
+  registerFixture(name: string, spec: object): Promise<unknown>;
+  functionCalls(name?: string): Promise<{ name: string; body: unknown }[]>;
+  stop(): Promise<void>;
+}
+
+// The host's content-security policy admits the local backend on its usual port only.
+const backendPort = 54321;
+
+export class AppDriver {
+  private constructor(
+    readonly backend: LocalBackend,
+    readonly host: HostDriver,
+    readonly browser: BrowserDriver,
+  ) {}
+
+  static async start(): Promise<AppDriver> {
+    const { startLocalBackend } = (await import(`${repoRoot}/backend/testing/local-backend.mjs`)) as {
+      startLocalBackend(options: object): Promise<LocalBackend>;
+    };
+    const backend = await startLocalBackend({ port: backendPort });
+    const host = await HostDriver.start();
+    const browser = await BrowserDriver.launch();
+    return new AppDriver(backend, host, browser);
+  }
+
+  /**
+   * A desktop-mode page on the interface, pointed at this run's backend. The browser profile is
+   * shared by the pages of a run, so each page starts from empty storage (no session).
+   */
+  async open(path = "/", { acceptNotice = true }: { acceptNotice?: boolean } = {}): Promise<Page> {
+    const page = await this.browser.desktopPage(this.host);
+    await page.goto(this.host.origin + "/yukle");
+    await page.evaluate(() => {
+      localStorage.clear();
+      sessionStorage.clear();
+    });
+    await page.addInitScript(
+      ({ url, anonKey, acceptNotice }) => {
+        localStorage.setItem("doravek.backend.v1", JSON.stringify({ url, anonKey }));
+        if (acceptNotice) localStorage.setItem("velmira.disclaimerAccepted.v1", "1");
+      },
+      { url: this.backend.url, anonKey: this.backend.anonKey, acceptNotice },
+    );
+    await page.goto(this.host.origin + path);
+    return page;
+  }
+
+  /** The next address the interface asks the host to open in the system browser. */
+  nextExternalOpen(): Promise<string> {
+    return new Promise((resolve) => {
+      const stop = this.host.onMessage((message) => {
+        const url = (message as { external?: string }).external;
+        if (!url) return;
+        stop();
+        resolve(url);
+      });
+    });
+  }
+
+  /** What the local sign-in page does for Google: the callback address with a one-time code. */
+  async googleCallback(authorizeUrl: string, email: string): Promise<string> {
+    const url = new URL(authorizeUrl);
+    url.searchParams.set("login_hint", email);
+    const response = await fetch(url, { redirect: "manual" });
+    const location = response.headers.get("location");
+    if (!location?.startsWith("doravek://callback")) throw new Error(`unexpected redirect: ${response.status} ${location}`);
+    return location;
+  }
+
+  /** The signed-in user's id, as the page's stored session holds it. */
+  signedInUserId(page: Page): Promise<string> {
+    return page.evaluate(() => {
+      const key = Object.keys(localStorage).find((k) => k.startsWith("sb-") && k.endsWith("-auth-token"));
+      return (JSON.parse(localStorage.getItem(key ?? "") ?? "{}") as { user?: { id?: string } }).user?.id ?? "";
+    });
+  }
+
+  /** Bans a user through the service's user administration, as an operator would. */
+  async banUser(userId: string): Promise<void> {
+    const response = await fetch(`${this.backend.url}/auth/v1/admin/users/${userId}`, {
+      method: "PUT",
+      headers: { Authorization: `Bearer ${this.backend.serviceKey}`, apikey: this.backend.serviceKey, "Content-Type": "application/json" },
+      body: JSON.stringify({ ban_duration: "24h" }),
+    });
+    if (!response.ok) throw new Error(`ban failed: ${response.status} ${await response.text()}`);
+  }
+
+  async latestCode(email: string, type: string): Promise<string> {
+    const codes = await this.backend.readAuthCodes(email);
+    const found = codes.find((entry) => entry.type === type);
+    if (!found) throw new Error(`no ${type} code for ${email}`);
+    return found.code;
+  }
+
+  async stop(): Promise<number | null> {
+    await this.browser?.close();
+    await this.backend?.stop();
+    return this.host?.stop();
+  }
+}
+
+let counter = 0;
+export const uniqueEmail = (label: string) => `${label}.${Date.now().toString(36)}${counter++}@ornek-buro.com.tr`;

@@ -24,48 +24,104 @@ constexpr role roles[] = {
     {"vasi", "KISI"},       {"velisi", "KISI"},     {"kayyim", "KISI"},
 };
 
+// A bit per hash of a folded word, for each list the rules ask about nearly every word: a clear
+// bit says "not in the list" without folding the word or touching the hash set.
+constexpr std::uint64_t word_hash_seed = 1469598103934665603ULL;
+inline std::uint64_t word_hash_step(std::uint64_t h, char32_t c) { return (h ^ c) * 1099511628211ULL; }
+constexpr std::size_t filter_bits = 1u << 18;
+
+struct word_filter {
+  std::vector<std::uint64_t> bits = std::vector<std::uint64_t>(filter_bits / 64);
+  explicit word_filter(const std::unordered_set<std::string>& words) {
+    for (const auto& w : words) {
+      std::uint64_t h = word_hash_seed;
+      for (char32_t c : text::decode_utf8(w)) h = word_hash_step(h, c);
+      set(h);
+    }
+  }
+  void set(std::uint64_t h) { bits[(h >> 6) % (filter_bits / 64)] |= std::uint64_t{1} << (h & 63); }
+  bool may_hold(std::uint64_t h) const { return (bits[(h >> 6) % (filter_bits / 64)] >> (h & 63)) & 1; }
+};
+
+struct word_filters {
+  word_filter first_names, surnames, ordinary, pair_blockers, stop_words;
+};
+const word_filters& filters() {
+  static const word_filters instance{word_filter(lists().first_names), word_filter(lists().surnames),
+                                     word_filter(lists().ordinary), word_filter(lists().pair_blockers),
+                                     word_filter(lists().stop_words)};
+  return instance;
+}
+
 struct context {
   u32v t;
   const std::vector<word>& w;
-  std::vector<std::string> f;  // folded words
   const word_lists& l = lists();
+  const word_filters& filter = filters();
+  // Words are folded on first use: most words of a text are never looked up.
+  mutable std::vector<std::string> f;
+  mutable std::vector<unsigned char> f_done;
 
   std::vector<const char*> roles_of;  // the role each word names, or null
 
-  context(u32v text, const std::vector<word>& words) : t(text), w(words) {
-    f.reserve(words.size());
-    for (const auto& x : words) f.push_back(folded(text, x));
+  context(u32v text, const std::vector<word>& words) : t(text), w(words), f(words.size()), f_done(words.size()) {
     roles_of.resize(words.size());
     for (std::size_t i = 0; i < words.size(); ++i) roles_of[i] = find_role(i);
   }
+
+  const std::string& fw(std::size_t i) const {
+    if (!f_done[i]) {
+      f[i] = folded(t, w[i]);
+      f_done[i] = true;
+    }
+    return f[i];
+  }
+
+  // Whether word i, folded, starts with (or is) the ASCII `stem`; compared letter by letter.
+  bool starts(std::size_t i, std::string_view stem) const {
+    const word& x = w[i];
+    if (x.e - x.b < stem.size()) return false;
+    for (std::size_t k = 0; k < stem.size(); ++k)
+      if (canon(t[x.b + k]) != static_cast<char32_t>(static_cast<unsigned char>(stem[k]))) return false;
+    return true;
+  }
+  bool is(std::size_t i, std::string_view s) const { return w[i].e - w[i].b == s.size() && starts(i, s); }
 
   // The role of word i, and the last word it takes ("kiraya veren" takes two).
   const char* role_at(std::size_t i, std::size_t* last = nullptr) const {
     if (last) *last = i;
     const char* r = roles_of[i];
-    if (r && last && f[i] == "kiraya") *last = i + 1;
+    if (r && last && is(i, "kiraya")) *last = i + 1;
     return r;
   }
 
   const char* find_role(std::size_t i) const {
-    const std::string& s = f[i];
-    if (s.size() < 2 || w[i].has_digit) return nullptr;
-    switch (s[0]) {
-      case 'a': case 'b': case 'd': case 'h': case 'k': case 'm': case 's': case 't': case 'v': break;
+    const word& x = w[i];
+    if (x.e - x.b < 2 || x.has_digit) return nullptr;
+    switch (canon(t[x.b])) {
+      case U'a': case U'b': case U'd': case U'h': case U'k': case U'm': case U's': case U't': case U'v': break;
       default: return nullptr;
     }
-    if (s == "av" && w[i].dot) return "AVUKAT";
-    if (s == "kiraya" && i + 1 < w.size() && w[i].next == gap::space && f[i + 1].rfind("veren", 0) == 0)
-      return "DAVACI";
+    if (x.dot && is(i, "av")) return "AVUKAT";
+    if (is(i, "kiraya") && i + 1 < w.size() && x.next == gap::space && starts(i + 1, "veren")) return "DAVACI";
     for (const auto& r : roles)
-      if (s.size() >= r.stem.size() && s.compare(0, r.stem.size(), r.stem) == 0) return r.category;
+      if (starts(i, r.stem)) return r.category;
     return nullptr;
   }
-  bool stop(std::size_t i) const { return l.stop_words.count(f[i]) > 0; }
-  bool ordinary(std::size_t i) const { return l.ordinary.count(f[i]) > 0; }
-  bool first_name(std::size_t i) const { return l.first_names.count(f[i]) > 0; }
-  bool surname(std::size_t i) const { return l.surnames.count(f[i]) > 0; }
-  bool blocked(std::size_t i) const { return ordinary(i) || l.pair_blockers.count(f[i]) > 0; }
+  // The folded word's hash as the filters take it (folding is letter by letter).
+  std::uint64_t hash(std::size_t i) const {
+    std::uint64_t h = word_hash_seed;
+    for (std::size_t k = w[i].b; k < w[i].e; ++k) h = word_hash_step(h, canon(t[k]));
+    return h;
+  }
+  bool in(const word_filter& f, const std::unordered_set<std::string>& set, std::size_t i) const {
+    return f.may_hold(hash(i)) && set.count(fw(i)) > 0;
+  }
+  bool stop(std::size_t i) const { return in(filter.stop_words, l.stop_words, i); }
+  bool ordinary(std::size_t i) const { return in(filter.ordinary, l.ordinary, i); }
+  bool first_name(std::size_t i) const { return in(filter.first_names, l.first_names, i); }
+  bool surname(std::size_t i) const { return in(filter.surnames, l.surnames, i); }
+  bool blocked(std::size_t i) const { return ordinary(i) || in(filter.pair_blockers, l.pair_blockers, i); }
   std::string capitals(std::size_t i) const {
     std::string out;
     for (std::size_t k = w[i].b; k < w[i].e; ++k) text::append_utf8(out, text::upper_tr(t[k]));
@@ -168,7 +224,7 @@ void rule1(const context& c, std::vector<name_span>& out) {
       if (end + 1 >= w.size()) break;
       if (w[end].next == gap::comma && w[end + 1].capital) {
         k = end + 1;
-      } else if (w[end].next == gap::space && c.f[end + 1] == "ve" && end + 2 < w.size() &&
+      } else if (w[end].next == gap::space && c.is(end + 1, "ve") && end + 2 < w.size() &&
                  w[end + 1].next == gap::space && w[end + 2].capital) {
         k = end + 2;
       } else {
@@ -321,7 +377,7 @@ void rule5(const context& c, std::vector<name_span>& out) {
 void rule6(const context& c, std::vector<name_span>& out) {
   const auto& w = c.w;
   for (std::size_t i = 0; i + 2 < w.size(); ++i) {
-    if ((c.f[i] != "anne" && c.f[i] != "baba") || c.f[i + 1] != "adi" || w[i].next != gap::space) continue;
+    if ((!c.is(i, "anne") && !c.is(i, "baba")) || !c.is(i + 1, "adi") || w[i].next != gap::space) continue;
     // Only blanks or a ":" between the label and the name.
     std::size_t p = w[i + 1].e;
     const std::size_t k = i + 2;
@@ -330,7 +386,7 @@ void rule6(const context& c, std::vector<name_span>& out) {
     const bool caps = w[k].all_caps && w[k].letters >= 2;
     std::size_t end = k;
     auto fits = [&](std::size_t x) {
-      if (w[x].has_digit || c.stop(x) || c.f[x] == "dogum" || c.f[x] == "yeri" || c.f[x] == "tarihi") return false;
+      if (w[x].has_digit || c.stop(x) || c.is(x, "dogum") || c.is(x, "yeri") || c.is(x, "tarihi")) return false;
       return caps ? (w[x].all_caps && w[x].letters >= 2) : w[x].title;
     };
     if (!fits(k)) continue;
@@ -346,16 +402,16 @@ void rule7(const context& c, std::vector<name_span>& out) {
   for (std::size_t i = 1; i < w.size(); ++i) {
     std::size_t x = 0;
     bool found = false;
-    if ((c.f[i] == "oglu" || c.f[i] == "kizi") && w[i - 1].next == gap::space) {
+    if ((c.is(i, "oglu") || c.is(i, "kizi")) && w[i - 1].next == gap::space) {
       x = i - 1, found = true;
-    } else if (c.f[i] == "olma" && i >= 2 && w[i - 1].next == gap::space &&
-               (c.f[i - 1] == "dan" || c.f[i - 1] == "den" || c.f[i - 1] == "tan" || c.f[i - 1] == "ten")) {
+    } else if (c.is(i, "olma") && i >= 2 && w[i - 1].next == gap::space &&
+               (c.is(i - 1, "dan") || c.is(i - 1, "den") || c.is(i - 1, "tan") || c.is(i - 1, "ten"))) {
       const std::size_t gap_b = w[i - 2].e, gap_e = w[i - 1].b;
       if (gap_e == gap_b + 1 && (c.t[gap_b] == U'\'' || c.t[gap_b] == U'’')) x = i - 2, found = true;
     }
     if (!found || !name_word(x)) continue;
     add(out, c, x, x, "KISI");
-    if (x >= 2 && c.f[x - 1] == "ve" && w[x - 1].next == gap::space && w[x - 2].next == gap::space &&
+    if (x >= 2 && c.is(x - 1, "ve") && w[x - 1].next == gap::space && w[x - 2].next == gap::space &&
         name_word(x - 2))
       add(out, c, x - 2, x - 2, "KISI");
   }
@@ -426,7 +482,8 @@ std::vector<token> line_tokens(u32v t, std::size_t b, std::size_t e) {
     u32v core = s;
     while (!core.empty() && (core.back() == U',' || core.back() == U'.' || core.back() == U':' || core.back() == U';'))
       core.remove_suffix(1);
-    k.f = text::fold(to_utf8(core));
+    k.f.reserve(core.size());
+    for (char32_t ch : core) text::append_utf8(k.f, canon(ch));  // folded, letter by letter
     for (char32_t ch : s) k.digit |= is_digit(ch);
     k.capital = is_upper(s[0]);
     k.lower = is_lower(s[0]);
@@ -477,9 +534,36 @@ bool short_word(const std::string& f) {
 
 }  // namespace
 
+namespace {
+
+// Whether the blank-separated token t[b, e) is a street word or a door number ("No:12"), read as
+// line_tokens reads it, without folding the token.
+bool street_token(u32v t, std::size_t b, std::size_t e) {
+  static constexpr std::u32string_view full[] = {U"mahallesi", U"sokak", U"sokagi", U"caddesi", U"bulvari",
+                                                 U"apartmani", U"sitesi", U"plaza"};
+  static constexpr std::u32string_view abbreviations[] = {U"mah", U"mh", U"sok", U"sk", U"cad", U"cd",
+                                                          U"bulv", U"blv", U"apt"};
+  std::size_t core = e;
+  while (core > b && (t[core - 1] == U',' || t[core - 1] == U'.' || t[core - 1] == U':' || t[core - 1] == U';')) --core;
+  if (core - b > 3 && canon(t[b]) == U'n' && canon(t[b + 1]) == U'o' && t[b + 2] == U':') return true;
+  if (core == b || core - b > 9) return false;
+  char32_t buffer[9];
+  for (std::size_t k = b; k < core; ++k) buffer[k - b] = canon(t[k]);
+  const std::u32string_view w(buffer, core - b);
+  for (auto f : full)
+    if (w == f) return true;
+  if (t[e - 1] == U'.')
+    for (auto a : abbreviations)
+      if (w == a) return true;
+  return false;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const auto& letterhead = lists().address_words;
+  std::vector<std::pair<std::size_t, std::size_t>> bounds;  // the line's tokens
   std::size_t line_b = 0;
   while (line_b <= t.size()) {
     std::size_t line_e = line_b;
@@ -489,22 +573,36 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t) {
       line_b = line_e + 1;
       continue;
     }
-    const std::vector<token> k = line_tokens(t, line_b, line_e);
-    auto allowed = [&](std::size_t i) {
-      const token& x = k[i];
-      if (x.placeholder || (letterhead.count(x.f) && !x.street)) return false;
-      if (x.street || x.number || x.capital) return true;
-      if (x.f == "/" || x.f == "-" || x.f.rfind("no:", 0) == 0) return true;
-      if (short_word(x.f)) {
-        if (x.f == "daire" || x.f == "kat" || x.f == "blok")
-          return i + 1 < k.size() && k[i + 1].digit;
-        return true;
-      }
-      return x.unit;
-    };
+    bounds.clear();
+    for (std::size_t i = line_b; i < line_e;) {
+      while (i < line_e && is_space(t[i])) ++i;
+      if (i >= line_e) break;
+      const std::size_t b = i;
+      while (i < line_e && !is_space(t[i])) ++i;
+      bounds.emplace_back(b, i);
+    }
+    // A span reaches at most 5 tokens back and 16 forward (plus one looked at) from its street
+    // word, so only that window is read closely.
     std::size_t last_end = 0;
-    for (std::size_t s = 0; s < k.size(); ++s) {
-      if (!k[s].street || k[s].placeholder || k[s].b < last_end) continue;
+    for (std::size_t si = 0; si < bounds.size(); ++si) {
+      if (bounds[si].first < last_end || !street_token(t, bounds[si].first, bounds[si].second)) continue;
+      const std::size_t w0 = si >= 5 ? si - 5 : 0;
+      const std::size_t w1 = std::min(bounds.size(), si + 18);
+      const std::vector<token> k = line_tokens(t, bounds[w0].first, bounds[w1 - 1].second);
+      const std::size_t s = si - w0;
+      if (k[s].placeholder) continue;
+      auto allowed = [&](std::size_t i) {
+        const token& x = k[i];
+        if (x.placeholder || (letterhead.count(x.f) && !x.street)) return false;
+        if (x.street || x.number || x.capital) return true;
+        if (x.f == "/" || x.f == "-" || x.f.rfind("no:", 0) == 0) return true;
+        if (short_word(x.f)) {
+          if (x.f == "daire" || x.f == "kat" || x.f == "blok")
+            return i + 1 < k.size() && k[i + 1].digit;
+          return true;
+        }
+        return x.unit;
+      };
       std::size_t first = s, last = s;
       for (std::size_t back = 0; back < 5 && first > 0; ++back) {
         const std::size_t i = first - 1;
@@ -527,7 +625,6 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t) {
         while (e > k[last].b && (t[e - 1] == U',' || t[e - 1] == U';')) --e;
         out.emplace_back(k[first].b, e);
         last_end = k[last].e;
-        s = last;
       }
     }
     if (line_e >= t.size()) break;

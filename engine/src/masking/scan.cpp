@@ -6,6 +6,7 @@ namespace doravek::masking::detail {
 
 std::vector<word> tokenize(u32v t) {
   std::vector<word> words;
+  words.reserve(t.size() / 6 + 8);
   std::size_t i = 0;
   while (i < t.size()) {
     if (!is_alnum(t[i])) {

@@ -38,10 +38,10 @@ describe("document intake in Chromium", () => {
       root: ui,
       base,
       logLevel: "warn",
-      build: { outDir: out, emptyOutDir: true, manifest: true, rollupOptions: { input: join(ui, "e2e/intake/entry.ts") } },
+      build: { outDir: out, emptyOutDir: true, manifest: true, rollupOptions: { input: join(ui, "e2e/intake/entry.tsx") } },
     });
     const manifest = JSON.parse(readFileSync(join(out, ".vite/manifest.json"), "utf8")) as Record<string, { file: string }>;
-    const entry = manifest["e2e/intake/entry.ts"].file;
+    const entry = manifest["e2e/intake/entry.tsx"].file;
 
     host = await HostDriver.start();
     browser = await BrowserDriver.launch();
@@ -176,6 +176,29 @@ describe("document intake in Chromium", () => {
     expect(broken.error).toBeTruthy();
   });
 
+  it("files dropped anywhere become chips with page counts, and the question carries their blocks", async () => {
+    await page.evaluate(() => {
+      window.__intake.setOcrDispatcher({ ocrPages: async (images) => images.map(() => "TARANMIŞ SAYFA").join("\n\n"), sonOcrCihazdaMi: () => true });
+      window.__mountTray("sohbet");
+    });
+    const files = { "tarama.pdf": Array.from(fixtureBytes("tarama.pdf")), "dilekce.docx": Array.from(fixtureBytes("dilekce.docx")) };
+    await page.evaluate((files) => {
+      const transfer = new DataTransfer();
+      for (const [name, bytes] of Object.entries(files)) transfer.items.add(new File([new Uint8Array(bytes)], name));
+      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, files);
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=attachment-chip]").length === 2);
+    const chips = await page.locator("[data-testid=attachment-chip]").allInnerTexts();
+    expect(chips[0]).toMatch(/^tarama\.pdf\s*\d+ KB · 2 sayfa\s*×$/);
+    expect(chips[1]).toMatch(/^dilekce\.docx\s*\d+ KB\s*×$/);
+    expect(await page.locator(".attachments__count").innerText()).toBe("2 belge");
+    const question = await page.evaluate(() => window.__intake.withAttachmentContext("Bu belgeleri özetle.", window.__trayDocuments));
+    expect(question).toMatch(
+      /^Bu belgeleri özetle\.\n\n\[Ek doküman 1\/2: tarama\.pdf, 2 sayfa, taranmış belge: metin tanımayla okundu, karakter\/rakam okuma hatası olabilir\]:\nTARANMIŞ SAYFA\n\nTARANMIŞ SAYFA\n\n\[Ek doküman 2\/2: dilekce\.docx\]:\nİSTANBUL/,
+    );
+    expect(question).toMatch(/\[Not: yukarıdaki 2 ek belge aynı uyuşmazlığın parçalarıdır;/);
+  });
+
   it("DOCX and text files read the same in the browser", async () => {
     const docx = await read("dilekce.docx");
     expect(docx.record!.text).toContain("DAVACI: Şule Çelik\n\nAÇIKLAMALAR");
@@ -187,5 +210,7 @@ describe("document intake in Chromium", () => {
 declare global {
   interface Window {
     __intake: typeof import("../src/documents/intake/documentIntake");
+    __mountTray: (mode: string) => void;
+    __trayDocuments: import("../src/documents/intake/documentIntake").DocumentText[];
   }
 }

@@ -29,3 +29,5 @@ export {
   type WorkspaceMode,
 } from "../../engine/intake";
 export { loadEngine } from "../../engine";
+export { AttachmentTray, type AttachmentTrayProps } from "./AttachmentTray";
+export { COMPOSER_KABUL, chipDetail, counterText, attachHint } from "./attachmentView";

@@ -1,7 +1,8 @@
 // The document deadline scan in Chromium against the local backend: the request leaves masked,
 // the scripted answer comes back restored, and the card shows the last day the engine computed.
 // The conversation screen that attaches documents is not built yet, so a test page served by Vite
-// mounts the real scan trigger and card (ui/e2e/pages/deadline-scan.html).
+// mounts the real scan trigger and card (ui/e2e/pages/deadline-scan.html); the same server serves
+// the application itself, whose boot loads the reference data.
 import { createServer as createNetServer } from "node:net";
 import { createClient } from "@supabase/supabase-js";
 import react from "@vitejs/plugin-react";
@@ -173,6 +174,26 @@ describe("document deadline scan", () => {
     await attach(page, "kopya.pdf", petition);
     await page.getByTestId("deadline-scan-card").waitFor();
     expect(await backend.functionCalls(fn)).toHaveLength(1);
+    await page.close();
+  });
+
+  it("the application loads the reference data at boot and caches the backend's tables once signed in", async () => {
+    // The test page shares the application's origin, so its sign-in is the application's session.
+    const page = await openPage();
+    await page.evaluate(([e, p]) => window.deadlineScanPage!.signIn(e, p), [email, password] as const);
+    await page.evaluate(() => {
+      localStorage.setItem("velmira.disclaimerAccepted.v1", "1");
+      localStorage.setItem("morun.legal_data.v1", "{}");
+      localStorage.removeItem("morun.legal_data.v2");
+    });
+    await page.goto(new URL("/", pageUrl).href);
+    await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
+    await page.waitForFunction(() => localStorage.getItem("morun.legal_data.v2") !== null, null, { timeout: 30_000 });
+    const cache = JSON.parse((await page.evaluate(() => localStorage.getItem("morun.legal_data.v2")))!);
+    expect(cache.fetchedAt).toBeGreaterThan(0);
+    expect(cache.holidays).toContainEqual({ date: "2026-10-28", name: "Cumhuriyet Bayramı arefesi", half: true });
+    expect(cache.unverified).toEqual({ fees: true, aaut: true, labor: true });
+    expect(await page.evaluate(() => localStorage.getItem("morun.legal_data.v1"))).toBeNull();
     await page.close();
   });
 

@@ -1,6 +1,7 @@
 #include "names.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <unordered_set>
 
@@ -59,22 +60,22 @@ struct context {
   const word_lists& l = lists();
   const word_filters& filter = filters();
   // Words are folded on first use: most words of a text are never looked up.
-  mutable std::vector<std::string> f;
-  mutable std::vector<unsigned char> f_done;
+  mutable std::vector<int> f_at;        // index into f, or -1 before the word is first folded
+  mutable std::deque<std::string> f;
 
   std::vector<const char*> roles_of;  // the role each word names, or null
 
-  context(u32v text, const std::vector<word>& words) : t(text), w(words), f(words.size()), f_done(words.size()) {
+  context(u32v text, const std::vector<word>& words) : t(text), w(words), f_at(words.size(), -1) {
     roles_of.resize(words.size());
     for (std::size_t i = 0; i < words.size(); ++i) roles_of[i] = find_role(i);
   }
 
   const std::string& fw(std::size_t i) const {
-    if (!f_done[i]) {
-      f[i] = folded(t, w[i]);
-      f_done[i] = true;
+    if (f_at[i] < 0) {
+      f_at[i] = static_cast<int>(f.size());
+      f.push_back(folded(t, w[i]));
     }
-    return f[i];
+    return f[static_cast<std::size_t>(f_at[i])];
   }
 
   // Whether word i, folded, starts with (or is) the ASCII `stem`; compared letter by letter.

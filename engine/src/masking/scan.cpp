@@ -61,7 +61,7 @@ std::string folded(u32v t, const word& w) {
   return out;
 }
 
-std::size_t label_at(u32v t, std::size_t p, std::string_view label) {
+std::size_t label_at_checked(u32v t, std::size_t p, std::string_view label) {
   if (p > 0 && is_letter(t[p - 1])) return 0;
   std::size_t i = p;
   for (std::size_t k = 0; k < label.size(); ++k) {

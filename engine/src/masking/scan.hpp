@@ -28,7 +28,13 @@ std::string folded(u32v t, const word& w);
 
 // Whether the text at `p` reads `label` (ASCII lower case; a blank stands for white space), with no
 // letter right before `p` or right after the label. Returns the end or 0.
-std::size_t label_at(u32v t, std::size_t p, std::string_view label);
+std::size_t label_at_checked(u32v t, std::size_t p, std::string_view label);
+// Most positions fail on the first letter, so that test is made here, inline.
+inline std::size_t label_at(u32v t, std::size_t p, std::string_view label) {
+  if (p >= t.size() || label.empty() || canon(t[p]) != static_cast<char32_t>(static_cast<unsigned char>(label[0])))
+    return 0;
+  return label_at_checked(t, p, label);
+}
 
 // Positions of a placeholder `[A-Z_]+_\d+]` in t, as a sorted list of [begin, end).
 std::vector<std::pair<std::size_t, std::size_t>> placeholder_spans(u32v t);

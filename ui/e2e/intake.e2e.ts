@@ -24,6 +24,8 @@ interface Sent {
   count: number;
   sizes: [number, number][];
   jpeg: boolean;
+  /** Share of dark pixels in the call's first image: 0 means a blank page was sent. */
+  ink: number;
 }
 
 describe("document intake in Chromium", () => {
@@ -72,14 +74,26 @@ describe("document intake in Chromium", () => {
             async ocrPages(images) {
               const sizes: [number, number][] = [];
               let jpeg = true;
+              let ink = -1;
               for (const image of images) {
                 const picture = new Image();
                 picture.src = `data:${image.mime};base64,${image.data}`;
                 await picture.decode();
                 sizes.push([picture.naturalWidth, picture.naturalHeight]);
                 jpeg &&= atob(image.data.slice(0, 4)).charCodeAt(0) === 0xff && image.mime === "image/jpeg";
+                if (ink < 0) {
+                  const canvas = document.createElement("canvas");
+                  canvas.width = picture.naturalWidth;
+                  canvas.height = picture.naturalHeight;
+                  const context = canvas.getContext("2d")!;
+                  context.drawImage(picture, 0, 0);
+                  const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+                  let dark = 0;
+                  for (let i = 0; i < pixels.length; i += 4) if (pixels[i] + pixels[i + 1] + pixels[i + 2] < 384) dark++;
+                  ink = dark / (pixels.length / 4);
+                }
               }
-              sent.push({ count: images.length, sizes, jpeg });
+              sent.push({ count: images.length, sizes, jpeg, ink });
               return ocr;
             },
             sonOcrCihazdaMi: () => true,
@@ -136,8 +150,14 @@ describe("document intake in Chromium", () => {
     expect(capped.sent.map((s) => s.count)).toEqual([12, 8]);
     expect(capped.record).toMatchObject({ ocrPages: 20, truncated: true });
 
+    expect(sent[0].ink).toBeGreaterThan(0.001);
+
     const wide = await read("genis-tarama.pdf", {}, "GENİŞ");
     expect(wide.sent[0].sizes[0][0]).toBe(1200);
+
+    // JPEG 2000, as many scanners write: drawn by the renderer's bundled decoder, not left blank.
+    const jpx = await read("tarama-jpx.pdf", {}, "JPX");
+    expect(jpx.sent[0].ink).toBeGreaterThan(0.001);
   });
 
   it("a scanned PDF without OCR: a message, or an empty record when OCR is off", async () => {
@@ -150,14 +170,16 @@ describe("document intake in Chromium", () => {
 
   it("photos: longer side 2,200 pixels at most, one image, record of one page", async () => {
     const { record, sent } = await read("foto.jpg", {}, "  FOTOĞRAF \r\n", "Foto.JPG");
-    expect(sent).toEqual([{ count: 1, sizes: [[2200, 1650]], jpeg: true }]);
+    expect(sent).toMatchObject([{ count: 1, sizes: [[2200, 1650]], jpeg: true }]);
+    expect(sent[0].ink).toBeGreaterThan(0.001);
     expect(record).toMatchObject({ kind: "image", name: "Foto.JPG", pages: 1, ocr: true, ocrPages: 1, ocrCihaz: true, text: "FOTOĞRAF" });
     expect((await read("bozuk.jpg", {}, "x")).error).toBe("Görsel çözümlenemedi (bozuk dosya olabilir).");
   });
 
   it("TIFF scans: every page in one call, 2,000 pixels at most, pages beyond the cap counted", async () => {
     const both = await read("tarama.tif", {}, "İKİ SAYFA");
-    expect(both.sent).toEqual([{ count: 2, sizes: [[400, 300], [1600, 2000]], jpeg: true }]);
+    expect(both.sent).toMatchObject([{ count: 2, sizes: [[400, 300], [1600, 2000]], jpeg: true }]);
+    expect(both.sent[0].ink).toBeGreaterThan(0.001);
     expect(both.record).toMatchObject({ kind: "tif", pages: 2, ocrPages: 2, truncated: false, text: "İKİ SAYFA" });
 
     const first = await read("tarama.tif", { maxOcrPages: 1 }, "BİR");

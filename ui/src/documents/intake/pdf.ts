@@ -14,6 +14,32 @@ type PdfPage = Awaited<ReturnType<PdfDocument["getPage"]>>;
 
 let pdfjs: Promise<Pdfjs> | undefined;
 
+// The renderer's own decoders (JPEG 2000, JBIG2, colour profiles) and the standard fonts for PDFs that
+// do not embed theirs, as bundled assets of our origin. The renderer asks for them by file name.
+const bundledWasm = import.meta.glob("/node_modules/pdfjs-dist/wasm/*.wasm", { query: "?url", import: "default", eager: true });
+const bundledFonts = import.meta.glob("/node_modules/pdfjs-dist/standard_fonts/*.{pfb,ttf}", {
+  query: "?url",
+  import: "default",
+  eager: true,
+});
+
+function bundledFactory(files: Record<string, unknown>) {
+  const byName = new Map(Object.entries(files).map(([path, url]) => [path.slice(path.lastIndexOf("/") + 1), String(url)]));
+  return class {
+    constructor(_options: { baseUrl?: string | null }) {}
+    async fetch({ filename }: { filename: string }): Promise<Uint8Array> {
+      const url = byName.get(filename);
+      if (!url) throw new Error(`PDF yardımcı dosyası yok: ${filename}`);
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(`PDF yardımcı dosyası alınamadı: ${filename}`);
+      return new Uint8Array(await response.arrayBuffer());
+    }
+  };
+}
+
+const WasmFactory = bundledFactory(bundledWasm);
+const StandardFontDataFactory = bundledFactory(bundledFonts);
+
 function loadPdfjs(): Promise<Pdfjs> {
   pdfjs ??= Promise.all([import("pdfjs-dist"), import("pdfjs-dist/build/pdf.worker.min.mjs?url")]).then(
     ([library, worker]) => {
@@ -45,7 +71,13 @@ async function renderPage(page: PdfPage): Promise<OcrImage> {
 
 export async function extractPdf(file: IntakeFile, options: ExtractOptions = {}): Promise<DocumentText> {
   const library = await loadPdfjs();
-  const document = await library.getDocument({ data: await fileBytes(file), isEvalSupported: false }).promise;
+  const document = await library.getDocument({
+    data: await fileBytes(file),
+    isEvalSupported: false,
+    WasmFactory,
+    StandardFontDataFactory,
+    useWorkerFetch: false,
+  }).promise;
   try {
     const pages = document.numPages;
     const texts: string[] = [];

@@ -82,7 +82,7 @@ with tempfile.TemporaryDirectory() as tmp:
     # Scanned pages: black text rasterised on white.
     scan = os.path.join(tmp, "scan.jpg")
     magick("-size", "620x877", "xc:white", "-fill", "black", "-pointsize", "36",
-           "-annotate", "+60+120", "TARANMIS DILEKCE", "-quality", "85", scan)
+           "-annotate", "+60+120", "TARANMIS DILEKCE", "-type", "TrueColor", "-quality", "85", scan)
     jpeg = open(scan, "rb").read()
     image = b"<< /Type /XObject /Subtype /Image /Width 620 /Height 877 /ColorSpace /DeviceRGB " \
             b"/BitsPerComponent 8 /Filter /DCTDecode /Length %d >>\nstream\n" % len(jpeg) + jpeg + b"\nendstream"
@@ -90,6 +90,13 @@ with tempfile.TemporaryDirectory() as tmp:
     scanned_page = (draw, "<< /XObject << /Im0 IMAGE >> >>", 595, 842, image)
     write("tarama.pdf", pdf([scanned_page, scanned_page]))
     write("tarama-30.pdf", pdf([scanned_page] * 30))
+    # A JPEG-2000 scan, the way many scanners write them: needs the renderer's own decoder.
+    jp2 = os.path.join(tmp, "scan.jp2")
+    magick(scan, "-colorspace", "sRGB", jp2)
+    jp2_bytes = open(jp2, "rb").read()
+    jpx = b"<< /Type /XObject /Subtype /Image /Width 620 /Height 877 " \
+          b"/BitsPerComponent 8 /Filter /JPXDecode /Length %d >>\nstream\n" % len(jp2_bytes) + jp2_bytes + b"\nendstream"
+    write("tarama-jpx.pdf", pdf([(draw, "<< /XObject << /Im0 IMAGE >> >>", 595, 842, jpx)]))
     # A wide page: rendered at 1200 / 2000 of its width.
     write("genis-tarama.pdf", pdf([(draw.replace(b"595", b"2000"), "<< /XObject << /Im0 IMAGE >> >>", 2000, 842, image)]))
 

@@ -1,12 +1,127 @@
-// The assistant workspace. The conversation engine fills it; until then it offers the modes and
-// the composer so the frame reads as the product it will be.
-import { useState } from "react";
+// The assistant workspace: the empty start with the modes and the composer, and, once a question
+// is asked or a stored conversation opened, the conversation with its composer underneath.
+import { useEffect, useState, useSyncExternalStore } from "react";
+import { RoleDialogHost } from "../../core/backend/serverCode";
+import { CentredSpinner } from "../../core/ui/Spinner";
 import { modeLabels, type Mode } from "../../core/shell/views";
+import { ChatSession } from "../chat/chatSession";
+import { ChatThread } from "../chat/ChatThread";
+import "../chat/chat.css";
 
 const offeredModes: Mode[] = ["sohbet", "karar", "mevzuat", "dilekce", "sozlesme"];
+const placeholder = "Sorunuzu yazın; ilgili içtihat ve mevzuatla yanıtlayalım.";
 
-export function Workspace({ mode, onModeChange, initialText = "" }: { mode: Mode; onModeChange: (mode: Mode) => void; initialText?: string }) {
+export interface WorkspaceProps {
+  mode: Mode;
+  onModeChange: (mode: Mode) => void;
+  initialText?: string;
+  /** A stored conversation to reopen. */
+  conversationId?: string | null;
+  onConversationCreated?: (id: string) => void;
+  onListsChanged?: () => void;
+  onBusyChange?: (busy: boolean) => void;
+}
+
+function Composer({
+  text,
+  setText,
+  busy,
+  enabled,
+  onSend,
+  onStop,
+  rows = 3,
+}: {
+  text: string;
+  setText: (text: string) => void;
+  busy: boolean;
+  enabled: boolean;
+  onSend: () => void;
+  onStop: () => void;
+  rows?: number;
+}) {
+  return (
+    <div className="composer">
+      <textarea
+        className="composer__input"
+        rows={rows}
+        aria-label="Soru"
+        placeholder={placeholder}
+        value={text}
+        onChange={(event) => setText(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
+            event.preventDefault();
+            if (enabled && text.trim()) onSend();
+          }
+        }}
+      />
+      <div className="composer__bar">
+        <span className="composer__hint">Kişisel veriler gönderilmeden önce maskelenir.</span>
+        {busy ? (
+          <button type="button" className="button button--ghost" onClick={onStop}>
+            Durdur
+          </button>
+        ) : (
+          <button type="button" className="button button--primary" disabled={!enabled || !text.trim()} onClick={onSend}>
+            Gönder
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}
+
+export function Workspace({ mode, onModeChange, initialText = "", conversationId, onConversationCreated, onListsChanged, onBusyChange }: WorkspaceProps) {
+  const [session] = useState(() => new ChatSession({ onChatCreated: onConversationCreated, onListsChanged }));
+  const state = useSyncExternalStore(session.subscribe, session.getState);
   const [text, setText] = useState(initialText);
+
+  useEffect(() => {
+    // The conversation this workspace just created is already on screen.
+    if (conversationId && conversationId !== session.getState().chatId) void session.open(conversationId);
+  }, [session, conversationId]);
+  useEffect(() => () => session.cancelAll(), [session]);
+  useEffect(() => {
+    if (state.input !== undefined) setText(state.input);
+  }, [state.input]);
+  const busy = session.busy;
+  useEffect(() => {
+    onBusyChange?.(busy || state.messages.length > 0);
+  }, [busy, state.messages.length, onBusyChange]);
+
+  const chatting = mode === "sohbet";
+  const send = () => {
+    const question = text.trim();
+    if (!question) return;
+    setText("");
+    void (state.messages.length ? session.followUp(question) : session.submitSohbet(question));
+  };
+
+  if (state.loading) return <CentredSpinner />;
+  if (state.loadError) {
+    return (
+      <div className="workspace" data-testid="workspace">
+        <p className="notice notice--error" role="alert">
+          {state.loadError}
+        </p>
+      </div>
+    );
+  }
+
+  if (state.messages.length && chatting) {
+    return (
+      <div className="workspace workspace--chat" data-testid="workspace">
+        <div className="workspace__scroll">
+          <ChatThread messages={state.messages} session={session} />
+        </div>
+        <div className="workspace__dock">
+          <Composer text={text} setText={setText} busy={busy} enabled onSend={send} onStop={() => session.cancelAll()} rows={2} />
+        </div>
+        <RoleDialogHost />
+      </div>
+    );
+  }
+
   return (
     <div className="workspace" data-testid="workspace">
       <div className="workspace__hero">
@@ -18,23 +133,10 @@ export function Workspace({ mode, onModeChange, initialText = "" }: { mode: Mode
             </button>
           ))}
         </div>
-        <div className="composer">
-          <textarea
-            className="composer__input"
-            rows={3}
-            placeholder="Sorunuzu yazın; ilgili içtihat ve mevzuatla yanıtlayalım."
-            value={text}
-            onChange={(e) => setText(e.target.value)}
-          />
-          <div className="composer__bar">
-            <span className="composer__hint">Kişisel veriler gönderilmeden önce maskelenir.</span>
-            <button className="button button--primary" disabled>
-              Gönder
-            </button>
-          </div>
-        </div>
+        <Composer text={text} setText={setText} busy={busy} enabled={chatting} onSend={send} onStop={() => session.cancelAll()} />
         <p className="workspace__notice">Yapay zeka hata yapabilir, kaynağından doğrulayın.</p>
       </div>
+      <RoleDialogHost />
     </div>
   );
 }

@@ -3,6 +3,7 @@
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { local } from "../../data/storage";
 import { Workspace } from "../../assistant/workspace/Workspace";
+import { useConversationLists } from "../../assistant/conversations/useConversationLists";
 import { refreshLegalDataFromBackend } from "../../practice/legalData/backendTables";
 import { SettingsOverlay } from "../../settings/SettingsOverlay";
 import { isDesktopHost, openInSystemBrowser } from "../hostAccess";
@@ -34,7 +35,8 @@ export function MainFrame() {
   const [workspaceKey, setWorkspaceKey] = useState(0);
   const [prefill, setPrefill] = useState("");
   const [activeConversation, setActiveConversation] = useState<string | null>(null);
-  const [data] = useState<SidebarData>(emptySidebarData);
+  const conversationLists = useConversationLists();
+  const data = useMemo<SidebarData>(() => ({ ...emptySidebarData, ...conversationLists.lists }), [conversationLists.lists]);
   const viewRef = useRef(view);
   const history = useRef<HistorySync | null>(null);
 
@@ -147,9 +149,12 @@ export function MainFrame() {
       setView("workspace");
       setWorkspaceKey((k) => k + 1);
     },
-    deleteConversation: () => {},
-    restoreConversation: () => {},
-    purgeConversation: () => {},
+    deleteConversation: (entry) => {
+      if (entry.id === activeConversation) newConversation();
+      void conversationLists.remove(entry.id);
+    },
+    restoreConversation: (entry) => void conversationLists.restore(entry.id),
+    purgeConversation: (entry) => void conversationLists.purge(entry.id),
     setView,
     openSavedSection: (section) => {
       setSavedSection(section);
@@ -193,7 +198,15 @@ export function MainFrame() {
             <Screen key={`${view}:${savedSection}`} onBackToWorkspace={() => setView("workspace")} />
           </Suspense>
         ) : (
-          <Workspace key={workspaceKey} mode={mode} onModeChange={changeMode} initialText={prefill} />
+          <Workspace
+            key={workspaceKey}
+            mode={mode}
+            onModeChange={changeMode}
+            initialText={prefill}
+            conversationId={activeConversation}
+            onConversationCreated={setActiveConversation}
+            onListsChanged={conversationLists.refresh}
+          />
         )}
       </main>
       {settings && <SettingsOverlay section={settings.section} onClose={() => setSettings(null)} afterSignOut={afterSignOut} />}

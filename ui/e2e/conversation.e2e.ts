@@ -1,0 +1,245 @@
+// Assistant conversations end to end: the real host, headless Chromium and the local backend whose
+// language-model functions answer from scripted fixtures. The browser's clock is Playwright's
+// (flowing naturally) so that the long watches of a turn can be jumped over instead of waited.
+import { mkdirSync } from "node:fs";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { AppDriver, uniqueEmail } from "./harness/app";
+import { repoRoot } from "./harness/paths";
+
+const password = "Dilekçe2026";
+const client = { name: "Ahmet Yılmaz", tckn: "10000000146" };
+const question = `Davacı ${client.name} (T.C. kimlik no ${client.tckn}) işten çıkarıldı; kıdem tazminatında zamanaşımı nedir?`;
+
+const text = (delta: string, delay_ms = 0) => ({ data: { type: "text", delta }, delay_ms });
+const done = { data: { type: "done" } };
+const decision = {
+  marker: "K1",
+  court: "yargitay",
+  chamber: "9. HD",
+  case_number: "2021/1234",
+  decision_number: "2022/5678",
+  case_date: "2022-03-14",
+  summary: "Kıdem tazminatı alacağı, iş sözleşmesinin sona erdiği tarihten itibaren beş yıllık zamanaşımına tabidir.",
+};
+
+// A realistic answer: heading, table with chips, a source marker and a placeholder split across
+// deltas so that restoring has to hold it back.
+const answerDeltas = [
+  "**Kısa cevap**\n\n",
+  "[DAVA",
+  "CI_1] için kıdem tazminatı alacağı beş yıllık zamanaşımına tabidir [K1].\n\n",
+  "| Alacak | Süre | Dayanak |\n|---|---|---|\n",
+  "| Kıdem tazminatı | 5 yıl | [İşK m. 32/8] |\n| Haksız fiil tazminatı | 2 yıl | [TBK m. 72] |\n\n",
+  "- Süre, sözleşmenin sona ermesiyle başlar.\n- Arabuluculukta geçen süre işlemez; ayrıca TBK m. 154 kesme sebeplerini sayar.",
+];
+
+async function createConfirmedUser(app: AppDriver, email: string) {
+  const response = await fetch(`${app.backend.url}/auth/v1/admin/users`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${app.backend.serviceKey}`, apikey: app.backend.serviceKey, "Content-Type": "application/json" },
+    body: JSON.stringify({ email, password, email_confirm: true, user_metadata: { full_name: "Ayşe Kaya" } }),
+  });
+  if (!response.ok) throw new Error(`user: ${response.status} ${await response.text()}`);
+  return ((await response.json()) as { id: string }).id;
+}
+
+/** Writes a recovery row as the hosted function does when the client is gone (service role). */
+async function writeRecoveryRow(app: AppDriver, row: { mesaj_id: string; user_id: string; metin: string; veri?: unknown }) {
+  const response = await fetch(`${app.backend.url}/rest/v1/sohbet_kurtarma`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${app.backend.serviceKey}`, apikey: app.backend.anonKey, "Content-Type": "application/json", Prefer: "return=minimal" },
+    body: JSON.stringify(row),
+  });
+  if (!response.ok) throw new Error(`recovery: ${response.status} ${await response.text()}`);
+}
+
+async function serviceSelect(app: AppDriver, path: string): Promise<Record<string, unknown>[]> {
+  const response = await fetch(`${app.backend.url}/rest/v1/${path}`, {
+    headers: { Authorization: `Bearer ${app.backend.serviceKey}`, apikey: app.backend.anonKey },
+  });
+  return (await response.json()) as Record<string, unknown>[];
+}
+
+async function ask(page: Page, value: string) {
+  const input = page.getByRole("textbox", { name: "Soru" });
+  await input.fill(value);
+  await input.press("Enter");
+}
+
+const answers = (page: Page) => page.getByTestId("answer-turn");
+const lastAnswer = (page: Page) => answers(page).last();
+
+async function callsOf(app: AppDriver, name: string, count: number) {
+  for (let i = 0; i < 100; i++) {
+    const calls = (await app.backend.functionCalls(name)) as { body: Record<string, unknown> }[];
+    if (calls.length >= count) return calls;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`${name} was not called ${count} times`);
+}
+
+describe("assistant conversations", () => {
+  let app: AppDriver;
+  let page: Page;
+  let userId: string;
+  const email = uniqueEmail("sohbet");
+
+  beforeAll(async () => {
+    app = await AppDriver.start();
+    userId = await createConfirmedUser(app, email);
+    await app.browser.context.clock.install();
+    // The one-time feedback prompt would open when the clock jumps; it is not what these tests read.
+    await app.browser.context.addInitScript(() => localStorage.setItem("doravek.geribildirim.gosterildi.v1", "1"));
+    page = await app.open();
+    await page.getByLabel("Email").fill(email);
+    await page.getByLabel("Şifre", { exact: true }).fill(password);
+    await page.getByRole("button", { name: "Giriş yap", exact: true }).click();
+    page.on("console", (m) => console.log("[page]", m.text()));
+    await page.getByTestId("app-root").waitFor({ timeout: 15_000 }).catch(async (e) => {
+      console.log(await page.locator("body").innerText());
+      throw e;
+    });
+  });
+  afterAll(async () => {
+    expect(await app?.stop()).toBe(0);
+  });
+
+  it("streams a cited answer, masks what leaves the machine and restores what comes back", async () => {
+    await app.backend.registerFixture("morun-sohbet", {
+      times: 1,
+      events: [
+        { data: { type: "stage", key: "arama", label: "Kararlar aranıyor", status: "active" } },
+        { data: { type: "sources", decisions: [decision], statutes: [] } },
+        ...answerDeltas.map((delta) => text(delta, 40)),
+        done,
+      ],
+    });
+    await ask(page, question);
+    const answer = lastAnswer(page);
+    await page.locator('[data-testid="answer-turn"][data-status="done"]').waitFor();
+
+    // On the wire: placeholders only.
+    const [call] = await callsOf(app, "morun-sohbet", 1);
+    const sent = JSON.stringify(call.body);
+    expect(sent).not.toContain("Ahmet");
+    expect(sent).not.toContain("Yılmaz");
+    expect(sent).not.toContain(client.tckn);
+    expect(call.body.query).toMatch(/\[DAVACI_1\]/);
+    expect(call.body.query).toMatch(/\[TCKN_1\]/);
+    expect(call.body.mesajId).toMatch(/^[0-9a-f-]{36}$/);
+
+    // On screen: the real name, a table, chips, the source marker and the notice.
+    await expect(answer.innerText()).resolves.toContain(`${client.name} için kıdem tazminatı`);
+    await expect(answer.locator("h3").innerText()).resolves.toBe("Kısa cevap");
+    await expect(answer.locator("table th").allInnerTexts()).resolves.toEqual(["Alacak", "Süre", "Dayanak"]);
+    const chips = answer.locator(".statute__chip");
+    await expect(chips.allInnerTexts()).resolves.toEqual(["İşK m. 32/8", "TBK m. 72", "TBK m. 154"]);
+    await expect(chips.first().getAttribute("title")).resolves.toMatch(/^İş Kanunu · İşK m\. 32\/8/);
+    await expect(answer.locator("li").count()).resolves.toBeGreaterThanOrEqual(2);
+    const marker = answer.getByRole("button", { name: "K1" });
+    await expect(marker.getAttribute("title")).resolves.toBe("Karar atfı: kaynak bilgisi");
+    await marker.click();
+    await page.mouse.move(0, 0);
+    await expect(answer.locator(".source-card").innerText()).resolves.toContain("E. 2021/1234");
+    mkdirSync(`${repoRoot}/build/e2e`, { recursive: true });
+    await page.screenshot({ path: `${repoRoot}/build/e2e/answer.png` });
+    await marker.click();
+    await page.mouse.move(0, 0);
+    await expect(answer.locator(".source-card").count()).resolves.toBe(0);
+    await expect(answer.innerText()).resolves.toContain("Yapay zeka hata yapabilir, kaynağından doğrulayın.");
+    await expect(answer.innerText()).resolves.not.toContain("[DAVACI_1]");
+
+
+    // Stored as shown: both turns, the answer with its sources.
+    const rows = await serviceSelect(app, `chat_messages?select=kind,text,status,meta&user_id=eq.${userId}&order=idx`);
+    expect(rows.map((row) => [row.kind, row.status])).toEqual([
+      ["user", null],
+      ["assistant", "done"],
+    ]);
+    expect(rows[0].text).toBe(question);
+    expect(String(rows[1].text)).toContain(client.name);
+    expect((rows[1].meta as { sources: unknown[] }).sources).toHaveLength(1);
+  });
+
+  it("heals an answer whose stream was cut before done from the recovery row", async () => {
+    const partial = "Fesih bildirimi yazılı yapılmalıdır. ";
+    await app.backend.registerFixture("morun-sohbet", { times: 1, events: [text(partial), text("Ayrıca ")], cut_after: 2 });
+    await ask(page, "Fesih bildirimi nasıl yapılır?");
+    const calls = await callsOf(app, "morun-sohbet", 2);
+    const full = `${partial}Ayrıca fesih gerekçesi açık ve kesin biçimde belirtilmelidir; aksi hâlde fesih geçersiz sayılabilir.`;
+    await writeRecoveryRow(app, { mesaj_id: String(calls.at(-1)!.body.mesajId), user_id: userId, metin: full });
+    await page.getByText("aksi hâlde fesih geçersiz sayılabilir").waitFor({ timeout: 30_000 });
+    await expect(lastAnswer(page).getAttribute("data-status")).resolves.toBe("done");
+    // The recovery row is consumed.
+    await expect(serviceSelect(app, `sohbet_kurtarma?mesaj_id=eq.${calls.at(-1)!.body.mesajId}`)).resolves.toEqual([]);
+  });
+
+  it("gives up on a stalled stream after 40 s and keeps the text that arrived", async () => {
+    await app.backend.registerFixture("morun-sohbet", {
+      times: 1,
+      events: [text("İhtarname noter kanalıyla gönderilir. "), text("geç gelen metin", 60_000), done],
+    });
+    await ask(page, "İhtarname nasıl gönderilir?");
+    await lastAnswer(page).getByText("İhtarname noter kanalıyla gönderilir.").waitFor();
+    await page.clock.fastForward(41_000);
+    // Recovery waits for a stored copy that never comes.
+    await page.waitForTimeout(500);
+    await page.clock.fastForward(80_000);
+    await page.getByText("Bağlantı koptu, cevap yarıda kaldı. Tekrar deneyebilirsiniz.").waitFor({ timeout: 15_000 });
+    await expect(lastAnswer(page).getAttribute("data-status")).resolves.toBe("done");
+    await expect(lastAnswer(page).innerText()).resolves.not.toContain("geç gelen metin");
+  });
+
+  it("fails a turn with no text within 120 s with the time-out message", async () => {
+    await app.backend.registerFixture("morun-sohbet", {
+      times: 1,
+      events: [{ data: { type: "stage", key: "arama", label: "Kararlar aranıyor", status: "active" } }, text("hiç", 60_000), done],
+    });
+    await ask(page, "Kira artışı nasıl hesaplanır?");
+    await lastAnswer(page).getByText("Kararlar aranıyor").waitFor();
+    await page.clock.fastForward(119_000);
+    await page.waitForTimeout(300);
+    await expect(lastAnswer(page).getAttribute("data-status")).resolves.toBe("streaming");
+    await page.clock.fastForward(2_000);
+    await page.waitForTimeout(500);
+    await page.clock.fastForward(80_000);
+    await expect(lastAnswer(page).getByRole("alert").innerText({ timeout: 15_000 })).resolves.toContain("Yanıt zamanında gelmedi. Tekrar deneyin.");
+  });
+
+  it("refuses a deep-research report for an office role and leaves no placeholder", async () => {
+    await app.backend.registerFixture("morun-research", { times: 1, status: 403, json: { error: "Bu işlem rolünüzde kapalı.", code: "role" } });
+    const before = await answers(page).count();
+    await ask(page, "Bunu derin araştırma ile incele");
+    await page.getByRole("dialog", { name: "Derin araştırma rolünde kapalı" }).waitFor();
+    await expect(answers(page).count()).resolves.toBe(before);
+    const [call] = await callsOf(app, "morun-research", 1);
+    expect(JSON.stringify(call.body)).not.toContain("Ahmet");
+    await page.getByRole("button", { name: "Anladım" }).click();
+    await page.waitForTimeout(500);
+    const rows = await serviceSelect(app, `chat_messages?select=id&id=eq.${call.body.mesajId}`);
+    expect(rows).toEqual([]);
+  });
+
+  it("reopens the conversation from the sidebar with the same turns, and moves it to the deleted list and back", async () => {
+    const shown = await page.getByTestId("thread").innerText();
+    await page.reload();
+    await page.getByTestId("app-root").waitFor();
+    await page.getByRole("button", { name: /^Sohbet geçmişi/ }).click();
+    const entry = page.locator(".side-item", { hasText: "Davacı" });
+    await entry.locator(".side-item__open").click();
+    await page.getByTestId("thread").waitFor();
+    await page.locator('[data-testid="answer-turn"][data-status="streaming"]').waitFor({ state: "detached" });
+    await expect(page.getByTestId("thread").innerText()).resolves.toBe(shown);
+
+    await entry.getByRole("button", { name: "Sil", exact: true }).click();
+    await entry.waitFor({ state: "detached" });
+    await page.getByRole("button", { name: "Geri", exact: true }).click();
+    await page.getByRole("button", { name: /^Son silinenler/ }).click();
+    const deleted = page.locator(".side-item", { hasText: "Davacı" });
+    await deleted.getByRole("button", { name: "Geri yükle" }).click();
+    await deleted.waitFor({ state: "detached" });
+    const chats = await serviceSelect(app, `chats?select=deleted_at&user_id=eq.${userId}`);
+    expect(chats).toEqual([{ deleted_at: null }]);
+  });
+});

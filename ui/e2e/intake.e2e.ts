@@ -187,6 +187,11 @@ describe("document intake in Chromium", () => {
     expect(first.record).toMatchObject({ pages: 2, ocrPages: 1, truncated: true });
 
     expect((await read("tarama.tif", {}, " \n ")).error).toBe("TIF taraması okunamadı (OCR boş döndü).");
+    // A page of zero size is skipped but still counts as a page of the file.
+    const zero = await read("sifir-sayfa.tif", {}, "YARIM");
+    expect(zero.sent).toMatchObject([{ count: 1, sizes: [[64, 32]] }]);
+    expect(zero.record).toMatchObject({ pages: 2, ocrPages: 1, truncated: false });
+    expect((await read("hep-sifir.tif", {}, "x")).error).toBe("TIF sayfaları görüntüye çevrilemedi.");
     expect((await read("bozuk.tif", {}, "x")).error).toMatch(/^TIF (dosyası çözülemedi \(bozuk olabilir\)|sayfaları görüntüye çevrilemedi)\.$/);
     // With the real dispatcher its own message reaches the user.
     expect((await read("tarama.tif")).error).toMatch(/^Taranmış belge cihazda okunamadı\./);

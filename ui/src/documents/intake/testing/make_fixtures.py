@@ -134,6 +134,32 @@ with tempfile.TemporaryDirectory() as tmp:
                     "--convert-to", "doc:MS Word 97", "--outdir", tmp, fodt], check=True, capture_output=True)
     write("dilekce.doc", open(os.path.join(tmp, "dilekce.doc"), "rb").read())
 
+def tiff(pages):
+    """Uncompressed greyscale TIFF, one IFD per (width, height); pixels black on the left half."""
+    import struct
+    data = b"II*\x00" + struct.pack("<I", 8)
+    ifd_at = 8
+    out = bytearray(data)
+    for index, (w, h) in enumerate(pages):
+        pixels = bytes((0 if x < w // 2 else 255) for _ in range(h) for x in range(w))
+        entries = 9
+        ifd_size = 2 + entries * 12 + 4
+        pixel_at = ifd_at + ifd_size
+        next_ifd = pixel_at + len(pixels) if index + 1 < len(pages) else 0
+        tags = [(256, 4, w), (257, 4, h), (258, 3, 8), (259, 3, 1), (262, 3, 1), (273, 4, pixel_at),
+                (277, 3, 1), (278, 4, max(h, 1)), (279, 4, len(pixels))]
+        ifd = struct.pack("<H", entries)
+        for tag, kind, value in tags:
+            ifd += struct.pack("<HHI", tag, kind, 1) + (struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value))
+        ifd += struct.pack("<I", next_ifd)
+        out += ifd + pixels
+        ifd_at = next_ifd
+    return bytes(out)
+
+
+write("sifir-sayfa.tif", tiff([(0, 0), (64, 32)]))
+write("hep-sifir.tif", tiff([(0, 0), (0, 10)]))
+
 # Plain text: byte-order mark, CR LF, trailing blanks, four line feeds, one bad byte.
 write("notlar.txt", b"\xef\xbb\xbfBirinci sat\xc4\xb1r  \r\n\r\nikinci paragraf\t\r\n\n\n\nson \xff par\xc3\xa7a\r\n")
 write("bozuk.pdf", b"%PDF-1.4\n" + bytes(range(256)) * 4)

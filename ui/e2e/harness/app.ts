@@ -15,8 +15,9 @@ interface LocalBackend {
   stop(): Promise<void>;
 }
 
-// The host's content-security policy admits the local backend on its usual port only.
-const backendPort = 54321;
+// The host's content-security policy admits the local backend on its usual port only; a developer
+// running beside another test run builds a host that admits another port and names it here.
+const backendPort = Number(process.env.DORAVEK_E2E_BACKEND_PORT ?? 54321);
 
 export class AppDriver {
   private constructor(

@@ -16,6 +16,7 @@ import { blockedAccountText } from "./messages";
 import { SignInForm } from "./SignInForm";
 import { frozenNoteKey, onSignOutMarker, signOutMarkerActive } from "./signOut";
 import { UnverifiedPanel } from "./UnverifiedPanel";
+import { useChoosingPassword } from "./recoveryFlow";
 
 // Read and removed once per load: the previous load ended in a forced sign-out.
 const frozenAtLoad = session.get(frozenNoteKey) === "1";
@@ -104,9 +105,10 @@ export function Gate({ children }: { children: ReactNode }) {
   const markerActive = useSignOutMarker();
   const standing = useAccountStanding(user, state === "authed");
   const [consentDone, setConsentDone] = useState(false);
+  const choosingPassword = useChoosingPassword();
 
   if (state === "checking" || markerActive) return <CentredSpinner />;
-  if (state === "anon") {
+  if (state === "anon" || (choosingPassword && isDesktopHost())) {
     if (!isDesktopHost()) return <WebSignInOverlay />;
     return (
       <div className="gate-panel">

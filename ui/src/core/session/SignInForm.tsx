@@ -10,6 +10,7 @@ import { ConsentChecks } from "./ConsentChecks";
 import { startGoogleSignIn } from "./googleSignIn";
 import { authMessage, codeMessage, disposableAddressText, refusedAddressText } from "./messages";
 import { passwordProblem } from "./passwordRules";
+import { setChoosingPassword } from "./recoveryFlow";
 
 export type FormState = "giris" | "kayit" | "kod" | "sifre-email" | "sifre-kod" | "sifre-yeni";
 
@@ -160,8 +161,12 @@ export function SignInForm({ registrationHidden = false }: { registrationHidden?
 
   const verifyResetCode = run(async () => {
     if (code.length !== 6) return setError("Maildeki 6 haneli kodu girin.");
+    setChoosingPassword(true);
     const { error: failure } = await backend.auth.verifyOtp({ email: email.trim(), token: code, type: "recovery" });
-    if (failure) return setError(codeMessage(failure.message));
+    if (failure) {
+      setChoosingPassword(false);
+      return setError(codeMessage(failure.message));
+    }
     setPassword("");
     setRepeat("");
     setState("sifre-yeni");
@@ -171,7 +176,8 @@ export function SignInForm({ registrationHidden = false }: { registrationHidden?
     const weak = passwordProblem(password, repeat);
     if (weak) return setError(weak);
     const { error: failure } = await backend.auth.updateUser({ password });
-    if (failure) setError(codeMessage(failure.message));
+    if (failure) return setError(codeMessage(failure.message));
+    setChoosingPassword(false);
   });
 
   const google = run(async () => {

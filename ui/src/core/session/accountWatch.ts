@@ -1,21 +1,10 @@
 // While signed in: re-read the account standing and the user every minute, on focus and when the
 // page becomes visible, and on the account channel's closing broadcast; a vanished or banned
 // account is signed out.
-import type { AuthError } from "@supabase/supabase-js";
 import { backend } from "../backend/client";
+import { accountGone } from "./accountGone";
 import { hesapDurumunuYenile } from "./accountStanding";
 import { forcedSignOut, signOutMarkerActive } from "./signOut";
-
-export function accountGone(error: Pick<AuthError, "message" | "status"> & { code?: string }): boolean {
-  const status = error.status ?? 0;
-  if (![401, 403, 404].includes(status)) return false;
-  const code = error.code ?? "";
-  const message = (error.message ?? "").toLowerCase();
-  return (
-    ["user_banned", "user_not_found", "session_not_found"].includes(code) ||
-    ["banned", "does not exist", "not found"].some((needle) => message.includes(needle))
-  );
-}
 
 async function check() {
   if (signOutMarkerActive()) return;

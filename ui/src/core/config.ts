@@ -13,8 +13,8 @@ const env = import.meta.env;
 const override = readJson<BackendOverride>("local", "doravek.backend.v1") ?? {};
 
 export const config = {
-  backendUrl: override.url ?? env.VITE_BACKEND_URL ?? "http://127.0.0.1:54321",
-  anonKey: override.anonKey ?? env.VITE_BACKEND_ANON_KEY ?? "",
+  backendUrl: override.url ?? env.VITE_SUPABASE_URL ?? "http://127.0.0.1:54321",
+  anonKey: override.anonKey ?? env.VITE_SUPABASE_ANON_KEY ?? "",
   supportEmail: env.VITE_SUPPORT_EMAIL ?? "destek@doravek.ai",
   webOrigin: env.VITE_WEB_ORIGIN ?? "https://doravek.ai",
   captchaSiteKey: env.VITE_CAPTCHA_SITE_KEY ?? "",

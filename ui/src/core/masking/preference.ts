@@ -1,6 +1,6 @@
 // Whether masking is on, read from the stored session's user record: no network call, so that
 // every masking session can decide at once.
-import { readJson } from "../../data/storage";
+import { readItem } from "../../data/storage";
 import { authStorageKey } from "../config";
 
 /** The user-metadata key of the masking switch. */
@@ -16,9 +16,21 @@ interface StoredSession {
   user?: { id?: unknown; user_metadata?: unknown } | null;
 }
 
+// Every masking call asks for the user; the stored session is parsed again only when it changed.
+let lastStored: string | null = null;
+let lastUser: KayitliKullanici | undefined;
+
 /** The user of the session the authentication client keeps in local storage, if any. */
 export function kayitliKullanici(): KayitliKullanici | undefined {
-  return kullaniciOku(readJson<StoredSession>("local", authStorageKey()));
+  const stored = readItem("local", authStorageKey());
+  if (stored === lastStored) return lastUser;
+  lastStored = stored;
+  try {
+    lastUser = kullaniciOku(stored === null ? undefined : (JSON.parse(stored) as StoredSession));
+  } catch {
+    lastUser = undefined;
+  }
+  return lastUser;
 }
 
 export function kullaniciOku(stored: StoredSession | null | undefined): KayitliKullanici | undefined {

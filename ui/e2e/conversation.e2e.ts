@@ -95,11 +95,7 @@ describe("assistant conversations", () => {
     await page.getByLabel("Email").fill(email);
     await page.getByLabel("Şifre", { exact: true }).fill(password);
     await page.getByRole("button", { name: "Giriş yap", exact: true }).click();
-    page.on("console", (m) => console.log("[page]", m.text()));
-    await page.getByTestId("app-root").waitFor({ timeout: 15_000 }).catch(async (e) => {
-      console.log(await page.locator("body").innerText());
-      throw e;
-    });
+    await page.getByTestId("app-root").waitFor();
   });
   afterAll(async () => {
     expect(await app?.stop()).toBe(0);
@@ -221,8 +217,62 @@ describe("assistant conversations", () => {
     expect(rows).toEqual([]);
   });
 
+  it("asks its questions on a card, checks them and sends the answers back as the next turn; shows the calendar entry", async () => {
+    const card = JSON.stringify([
+      { soru: "Fesih hangi tarihte yapıldı?", secenekler: ["Son bir yıl içinde", "Daha önce", "Diğer"], coklu: false },
+      { soru: "Hangi alacaklar isteniyor?", secenekler: ["Kıdem", "İhbar", "Fazla mesai / diğer"], coklu: true },
+    ]);
+    await app.backend.registerFixture("morun-sohbet", {
+      times: 1,
+      events: [
+        text("Birkaç bilgiye ihtiyacım var.\n\n```secim\n" + card + "\n```"),
+        { data: { type: "hatirlatici", id: "r1", label: "Arabuluculuk başvurusu", dueDate: "2026-01-05", dueTime: "10:00" } },
+        done,
+      ],
+    });
+    await ask(page, "Alacaklarım için ne yapmalıyım?");
+    const form = page.getByRole("form", { name: "Asistanın soruları" });
+    await form.waitFor();
+    await expect(lastAnswer(page).innerText()).resolves.not.toContain("secim");
+    await expect(lastAnswer(page).innerText()).resolves.toContain("Takvime eklendi: Arabuluculuk başvurusu · Pazartesi, 5 Ocak 2026, 10:00");
+    await expect(form.getByRole("radio").count()).resolves.toBe(3);
+
+    await form.getByRole("button", { name: "Cevapları gönder" }).click();
+    await expect(form.getByRole("alert").allInnerTexts()).resolves.toEqual(["Bir seçenek işaretleyin", "Bir seçenek işaretleyin"]);
+    await form.getByLabel("Son bir yıl içinde").check();
+    await form.getByLabel("Kıdem").check();
+    await form.getByRole("checkbox", { name: "Diğer, kendiniz yazın" }).check();
+    await form.getByRole("textbox").fill("Yıllık izin");
+    await app.backend.registerFixture("morun-sohbet", { times: 1, events: [text("Teşekkürler, dilekçe için yeterli."), done] });
+    const before = (await app.backend.functionCalls("morun-sohbet")).length;
+    await form.getByRole("button", { name: "Cevapları gönder" }).click();
+    await form.getByText("Cevabınız gönderildi").waitFor();
+    const calls = await callsOf(app, "morun-sohbet", before + 1);
+    expect(calls.at(-1)!.body.query).toBe(
+      "Fesih hangi tarihte yapıldı? Cevabım: Son bir yıl içinde\nHangi alacaklar isteniyor? Cevabım: Kıdem, Yıllık izin",
+    );
+    await page.getByText("Teşekkürler, dilekçe için yeterli.").waitFor();
+  });
+
+  it("refreshes the session when the server asks for a new sign-in", async () => {
+    await app.backend.registerFixture("morun-sohbet", {
+      times: 1,
+      events: [{ data: { type: "error", message: "Oturumunuzun süresi doldu.", code: "login_required" } }],
+    });
+    await ask(page, "Tapu iptali davası nerede açılır?");
+    await page.getByText("Oturumunuz yenilendi, lütfen işlemi tekrar deneyin.").waitFor();
+    await expect(lastAnswer(page).getByRole("alert").innerText()).resolves.toContain("Oturumunuzun süresi doldu.");
+  });
+
   it("reopens the conversation from the sidebar with the same turns, and moves it to the deleted list and back", async () => {
     const shown = await page.getByTestId("thread").innerText();
+    // The turns' rows are written in the background; reload once the last one is final.
+    for (let i = 0; i < 100; i++) {
+      const open = await serviceSelect(app, `chat_messages?select=id&status=eq.streaming&user_id=eq.${userId}`);
+      const count = (await serviceSelect(app, `chat_messages?select=id&user_id=eq.${userId}`)).length;
+      if (!open.length && count === (await page.locator('[data-testid="thread"] > *').count()) - 1) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
     await page.reload();
     await page.getByTestId("app-root").waitFor();
     await page.getByRole("button", { name: /^Sohbet geçmişi/ }).click();

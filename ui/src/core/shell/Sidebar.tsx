@@ -200,7 +200,7 @@ export function Sidebar({ expanded, narrow, floating, view, activeConversationId
   return (
     <nav className={`sidebar sidebar--expanded${narrow ? " sidebar--drawer" : ""}`} aria-label="Kenar çubuğu">
       <header className="sidebar__header">
-        <img className="sidebar__logo" src="/doravek-logo.svg" alt="Doravek AI" onError={(e) => (e.currentTarget.style.display = "none")} />
+        <img className="sidebar__logo" src="/doravek-emblem.svg" alt="Doravek AI" onError={(e) => (e.currentTarget.style.display = "none")} />
         <span className="sidebar__brand">Doravek AI</span>
         <button className="icon-button" title="Daralt" aria-label="Daralt" onClick={() => actions.setExpanded(false)}>
           <Icon name="collapse" />

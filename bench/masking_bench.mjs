@@ -48,7 +48,9 @@ for (const units of [600000, 4000]) {
   const bytes = Buffer.byteLength(text);
   const mask = time(() => {
     const masker = new engine.Masker();
-    masker.mask(text, "[]");
+    // As the interface's wrapper calls it: the bare text where the build has it.
+    if (masker.maskText) masker.maskText(text, "[]"), masker.lastCount();
+    else masker.mask(text, "[]");
     masker.delete();
   });
   const encoder = new TextEncoder(), decoder = new TextDecoder();

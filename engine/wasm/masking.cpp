@@ -32,6 +32,19 @@ class masker_binding {
     const auto result = m_masker.mask(text, options);
     return json{{"text", result.text}, {"count", result.count}}.dump();
   }
+  // The masked text as it is, without a JSON envelope around a text of up to a document's length;
+  // the number of replacements is read afterwards with last_count.
+  std::string mask_text(const std::string& text, const std::string& excluded) {
+    doravek::masking::mask_options options;
+    const json list = parse(excluded);
+    if (list.is_array())
+      for (const auto& c : list)
+        if (c.is_string()) options.excluded.insert(c.get<std::string>());
+    auto result = m_masker.mask(text, options);
+    m_last_count = result.count;
+    return std::move(result.text);
+  }
+  int last_count() const { return m_last_count; }
   std::string restore(const std::string& text) const { return m_masker.restore(text); }
   std::string restore_deep(const std::string& value) const {
     const json j = parse(value);
@@ -65,6 +78,7 @@ class masker_binding {
 
  private:
   masker m_masker;
+  int m_last_count = 0;
 };
 
 class stream_binding {
@@ -96,6 +110,8 @@ EMSCRIPTEN_BINDINGS(doravek_masking) {
   emscripten::class_<masker_binding>("Masker")
       .constructor<>()
       .function("mask", &masker_binding::mask)
+      .function("maskText", &masker_binding::mask_text)
+      .function("lastCount", &masker_binding::last_count)
       .function("restore", &masker_binding::restore)
       .function("restoreDeep", &masker_binding::restore_deep)
       .function("importEntries", &masker_binding::import_entries)

@@ -29,6 +29,9 @@ export type StreamEvent = { type?: string; delta?: string } & Record<string, unk
 
 interface NativeMasker {
   mask(text: string, excludedJson: string): string;
+  /** The masked text itself; `lastCount` gives its replacements. Absent in builds made before it. */
+  maskText?(text: string, excludedJson: string): string;
+  lastCount?(): number;
   restore(text: string): string;
   restoreDeep(valueJson: string): string;
   importEntries(entriesJson: string): void;
@@ -66,7 +69,13 @@ export class Masker {
 
   /** Masks `text`; categories in `excluded` are left alone. */
   gizle(text: string, excluded: readonly string[] = []): MaskResult {
-    return JSON.parse(this.#native.mask(text, JSON.stringify(excluded))) as MaskResult;
+    const native = this.#native;
+    // A document-length text crosses once, not again inside a JSON envelope.
+    if (native.maskText && native.lastCount) {
+      const masked = native.maskText(text, JSON.stringify(excluded));
+      return { text: masked, count: native.lastCount() };
+    }
+    return JSON.parse(native.mask(text, JSON.stringify(excluded))) as MaskResult;
   }
 
   /** Masks a search query: everything but case numbers. */

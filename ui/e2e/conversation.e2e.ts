@@ -292,4 +292,22 @@ describe("assistant conversations", () => {
     const chats = await serviceSelect(app, `chats?select=deleted_at&user_id=eq.${userId}`);
     expect(chats).toEqual([{ deleted_at: null }]);
   });
+  it("answers a counter-argument request with the decisions found against the answer", async () => {
+    await app.backend.registerFixture("morun-sohbet", { times: 1, events: [text(`${client.name} için fesih geçerlidir.`), done] });
+    await ask(page, `${client.name} için fesih geçerli mi?`);
+    await app.backend.registerFixture("morun-counter", {
+      times: 1,
+      events: [
+        { data: { type: "decisions", decisions: [{ court: "yargitay", chamber: "22. HD", case_number: "2019/77", case_date: "2019-05-02" }] } },
+        text("Karşı görüşe göre fesih son çare ilkesine aykırıdır."),
+        done,
+      ],
+    });
+    await lastAnswer(page).getByRole("button", { name: "Karşı argüman" }).click();
+    await page.getByText("Karşı görüşe göre fesih son çare ilkesine aykırıdır.").waitFor();
+    await expect(lastAnswer(page).innerText()).resolves.toContain("Yargıtay 22. HD 2019/77 E. 02.05.2019");
+    const [call] = await callsOf(app, "morun-counter", 1);
+    expect(JSON.stringify(call.body)).not.toContain("Yılmaz");
+    expect(call.body.question).toMatch(/\[[A-Z_]+_\d+\] için fesih geçerli mi\?/);
+  });
 });

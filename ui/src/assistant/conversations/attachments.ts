@@ -1,6 +1,7 @@
 // The attachments of a conversation: kept in memory, on the device (IndexedDB, 7 days) and in the
 // backend (`sohbet_ekleri`), so that reopening a conversation finds its documents again.
 import { backend } from "../../core/backend/client";
+import { onUserSignOut } from "../../core/session/signOut";
 
 export interface AttachmentRecord {
   name: string;
@@ -119,6 +120,8 @@ export async function tumEkleriSil(): Promise<void> {
   memory.clear();
   await onDevice("readwrite", (store) => store.clear());
 }
+
+onUserSignOut(tumEkleriSil);
 
 /** Test hook: forget the memory copy so the next read goes to the device or the backend. */
 export const forgetMemoryCopy = (chatId: string) => memory.delete(chatId);

@@ -67,7 +67,15 @@ inline std::uint64_t hash_step(std::uint64_t h, char32_t c) { return (h ^ c) * 1
 
 struct pattern_index {
   std::unordered_map<std::uint64_t, std::vector<int>> by_hash;
+  // One bit per hash present: nearly every word of a text is no name's first word, and a clear bit
+  // says so without a lookup.
+  std::uint64_t bits[64] = {};
   bool empty() const { return by_hash.empty(); }
+  std::vector<int>& at(std::uint64_t h) {
+    bits[(h >> 6) & 63] |= std::uint64_t{1} << (h & 63);
+    return by_hash[h];
+  }
+  bool may_hold(std::uint64_t h) const { return (bits[(h >> 6) & 63] >> (h & 63)) & 1; }
 };
 
 std::string upper_plain(std::string_view s) {
@@ -210,7 +218,7 @@ struct masker::impl {
       h = hash_step(h, c);
     }
     patterns.push_back(std::move(p));
-    groups[group].by_hash[h].push_back(static_cast<int>(patterns.size() - 1));
+    groups[group].at(h).push_back(static_cast<int>(patterns.size() - 1));
     return true;
   }
 
@@ -255,6 +263,7 @@ struct masker::impl {
     }
     const std::size_t L = m_hashes.size();
     for (std::size_t k = L; k >= 1 && k + 5 > L; --k) {
+      if (!index.may_hold(m_hashes[k - 1])) continue;
       const auto it = index.by_hash.find(m_hashes[k - 1]);
       if (it == index.by_hash.end()) continue;
       for (int id : it->second) {
@@ -600,7 +609,7 @@ void masker::impl::step_names() {
         if (!is_letter(c)) break;
         h = hash_step(h, c);
       }
-      fresh.by_hash[h].push_back(static_cast<int>(patterns.size() - 1));
+      fresh.at(h).push_back(static_cast<int>(patterns.size() - 1));
     } else {
       // Known already under another spelling of the same words: apply it again in this text.
       for (int id = 0; id < static_cast<int>(patterns.size()); ++id) {
@@ -610,7 +619,7 @@ void masker::impl::step_names() {
           if (!is_letter(c)) break;
           h = hash_step(h, c);
         }
-        auto& ids = fresh.by_hash[h];
+        auto& ids = fresh.at(h);
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
       }
     }

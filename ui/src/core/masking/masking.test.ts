@@ -18,6 +18,9 @@ interface LocalBackend {
   stop(): Promise<void>;
 }
 
+// Each case signs users up and talks to the backend several times; a loaded machine is slow at it.
+vi.setConfig({ testTimeout: 30_000 });
+
 let server: LocalBackend;
 const logged: string[] = [];
 const log = (message: string) => void logged.push(message);

@@ -32,3 +32,4 @@ const comingSoon = (view: View) =>
 export const screens: Partial<Record<View, LazyExoticComponent<ComponentType<ScreenProps>>>> = Object.fromEntries(
   (Object.keys(titles) as View[]).map((view) => [view, comingSoon(view)]),
 );
+screens.calculators = lazy(() => import("../../practice/calculators/CalculatorsScreen"));

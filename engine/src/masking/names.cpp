@@ -1,6 +1,7 @@
 #include "names.hpp"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <optional>
 #include <unordered_set>
@@ -65,7 +66,7 @@ struct context {
 
   std::vector<const char*> roles_of;  // the role each word names, or null
 
-  context(u32v text, const std::vector<word>& words) : t(text), w(words), f_at(words.size(), -1) {
+  context(u32v text, const std::vector<word>& words) : t(text), w(words), f_at(words.size(), -1), h_at(words.size(), 0) {
     roles_of.resize(words.size());
     for (std::size_t i = 0; i < words.size(); ++i) roles_of[i] = find_role(i);
   }
@@ -105,15 +106,26 @@ struct context {
     }
     if (x.dot && is(i, "av")) return "AVUKAT";
     if (is(i, "kiraya") && i + 1 < w.size() && x.next == gap::space && starts(i + 1, "veren")) return "DAVACI";
-    for (const auto& r : roles)
-      if (starts(i, r.stem)) return r.category;
+    for (const role* r : roles_by_letter()[canon(t[x.b])])
+      if (starts(i, r->stem)) return r->category;
     return nullptr;
   }
+  // The role words by first letter, in their order.
+  static const std::array<std::vector<const role*>, 128>& roles_by_letter() {
+    static const std::array<std::vector<const role*>, 128> table = [] {
+      std::array<std::vector<const role*>, 128> out;
+      for (const auto& r : roles) out[static_cast<unsigned char>(r.stem[0])].push_back(&r);
+      return out;
+    }();
+    return table;
+  }
   // The folded word's hash as the filters take it (folding is letter by letter).
+  mutable std::vector<std::uint64_t> h_at;  // 0 until computed
   std::uint64_t hash(std::size_t i) const {
+    if (h_at[i]) return h_at[i];
     std::uint64_t h = word_hash_seed;
     for (std::size_t k = w[i].b; k < w[i].e; ++k) h = word_hash_step(h, canon(t[k]));
-    return h;
+    return h_at[i] = h;
   }
   bool in(const word_filter& f, const std::unordered_set<std::string>& set, std::size_t i) const {
     return f.may_hold(hash(i)) && set.count(fw(i)) > 0;

@@ -511,35 +511,6 @@ std::vector<token> line_tokens(u32v t, std::size_t b, std::size_t e) {
   return out;
 }
 
-// Whether a street word or a door number stands in t[b, e): only such lines are tokenised.
-bool line_has_street_word(u32v t, std::size_t b, std::size_t e) {
-  static constexpr std::u32string_view full[] = {U"mahallesi", U"sokak", U"sokagi", U"caddesi", U"bulvari",
-                                                 U"apartmani", U"sitesi", U"plaza"};
-  static constexpr std::u32string_view abbreviations[] = {U"mah", U"mh", U"sok", U"sk", U"cad", U"cd",
-                                                          U"bulv", U"blv", U"apt"};
-  char32_t buffer[12];
-  for (std::size_t p = b; p < e; ++p) {
-    if (!is_letter(t[p]) || (p > b && is_letter(t[p - 1]))) continue;
-    std::size_t n = 0, q = p;
-    while (q < e && is_letter(t[q])) {
-      if (n < 12) buffer[n] = canon(t[q]);
-      ++n, ++q;
-    }
-    if (n <= 12) {
-      const std::u32string_view w(buffer, n);
-      const bool dot = q < e && t[q] == U'.';
-      for (auto f : full)
-        if (w == f) return true;
-      if (dot)
-        for (auto a : abbreviations)
-          if (w == a) return true;
-      if (w == U"no" && q < e && t[q] == U':') return true;
-    }
-    p = q - 1;
-  }
-  return false;
-}
-
 bool short_word(const std::string& f) {
   static const std::unordered_set<std::string> words = {"no", "kat", "daire", "blok", "d", "k", "ic", "kapi", "sk", "cd", "mh"};
   return words.count(f) > 0;
@@ -581,18 +552,20 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t) {
   while (line_b <= t.size()) {
     std::size_t line_e = line_b;
     while (line_e < t.size() && t[line_e] != U'\n' && t[line_e] != U'\r') ++line_e;
-    if (!line_has_street_word(t, line_b, line_e)) {
-      if (line_e >= t.size()) break;
-      line_b = line_e + 1;
-      continue;
-    }
     bounds.clear();
+    bool any_street = false;
     for (std::size_t i = line_b; i < line_e;) {
       while (i < line_e && is_space(t[i])) ++i;
       if (i >= line_e) break;
       const std::size_t b = i;
       while (i < line_e && !is_space(t[i])) ++i;
       bounds.emplace_back(b, i);
+      any_street = any_street || street_token(t, b, i);
+    }
+    if (!any_street) {
+      if (line_e >= t.size()) break;
+      line_b = line_e + 1;
+      continue;
     }
     // A span reaches at most 5 tokens back and 16 forward (plus one looked at) from its street
     // word, so only that window is read closely.

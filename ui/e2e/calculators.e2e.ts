@@ -104,6 +104,8 @@ describe("calculators page", () => {
     await expect(page.getByText(/\(tavana takıldı\)/).isVisible()).resolves.toBe(true);
     // Eight weeks of notice on the full daily wage of 10 000.
     await expect(shown(page, "ihbar")).resolves.toBe("560.000,00 TL");
+    await page.getByLabel("Brüt aylık ücret (TL)").fill("0");
+    await expect(page.getByRole("alert").innerText()).resolves.toContain("Brüt aylık ücret pozitif olmalı.");
   });
 
   it("accrues a contractual rate on the cover account and opens on the kapak event", async () => {
@@ -118,6 +120,8 @@ describe("calculators page", () => {
     await page.getByLabel("Yıllık oran (%)").fill("24");
     await expect(shown(page, "takip-sonrasi-faiz")).resolves.toBe("24.000,00 TL");
     await expect(shown(page, "kalan-borc")).resolves.toBe("124.000,00 TL");
+    await tab("Harç & Ücret");
+    await page.setViewportSize({ width: 980, height: 640 });
     await page.screenshot({ path: "/tmp/calc-screen.png" });
   });
 });

@@ -179,9 +179,11 @@ function useCalcEvent(calc: CalcTab, inputsKey: string, ok: boolean, context: Re
   }, [calc, inputsKey, ok, contextKey]);
 }
 
+// Unreadable numbers become -1 rather than NaN: NaN would cross to the engine as null, while -1
+// gets the tool's own "must be positive" message (and counts as 0 where negatives are ignored).
 const num = (text: string) => {
-  const n = Number(text.trim() === "" ? 0 : text);
-  return Number.isFinite(n) ? n : NaN;
+  const n = Number(text.trim() === "" ? 0 : text.replace(",", "."));
+  return Number.isFinite(n) ? n : -1;
 };
 
 // ---------- Süre ----------
@@ -368,9 +370,8 @@ function InterestTool({ snapshot }: { snapshot: LegalSnapshot }) {
   const [start, setStart] = useState(yearsBefore(today, 1));
   const [end, setEnd] = useState(today);
   const [type, setType] = useState<InterestType>("yasal");
-  const principal = parseDecimalComma(principalText);
   const ready = principalText.trim() !== "" && start !== "" && end !== "";
-  const result = ready ? interest(principal ?? NaN, start, end, type, snapshot.interestRates) : null;
+  const result = ready ? interest(principalText, start, end, type, snapshot.interestRates) : null;
   const estimated = isEstimated(snapshot.interestRates, type);
   useCalcEvent("faiz", JSON.stringify([principalText, start, end, type]), result !== null && !isCalcError(result), { tur: type });
 
@@ -586,7 +587,7 @@ function LabourTool({ snapshot }: { snapshot: LegalSnapshot }) {
   const ready = giris !== "" && cikis !== "" && ucret.trim() !== "" && constants !== undefined;
   const result = ready
     ? labourReceivables(
-        { giris, cikis, brutUcret: parseAmount(ucret) || NaN, izinGun: num(izin), fmSaat: num(fm), haftaTatiliSaat: num(ht), genelTatilSaat: num(gt) },
+        { giris, cikis, brutUcret: parseAmount(ucret) || -1, izinGun: num(izin), fmSaat: num(fm), haftaTatiliSaat: num(ht), genelTatilSaat: num(gt) },
         constants,
       )
     : null;

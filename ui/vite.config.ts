@@ -1,10 +1,11 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { turkceOcrModeli } from "./src/documents/ocr/modelAsset";
 
 // The build is embedded into the desktop host, which serves it from the loopback origin; file names
 // carry content hashes so the web view may cache them without validation.
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), turkceOcrModeli()],
   base: "/",
   build: {
     outDir: "dist",

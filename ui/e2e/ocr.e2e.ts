@@ -1,0 +1,169 @@
+// On-device OCR in headless Chromium, on a page of the real host: the Turkish model is the one the
+// host embeds and serves at /tessdata, and the host's content-security policy applies to the page.
+// The dispatcher module, the engine's worker script and its compiled core are built by Vite from
+// the interface's own configuration and served under a path of the host's origin, as intake's test
+// does, because the application does not reach OCR without a signed-in session. No session means
+// masking is on, so every call here must stay on the device.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, resolve } from "node:path";
+import type { Page } from "playwright-core";
+import { build } from "vite";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { BrowserDriver } from "./harness/browser";
+import { HostDriver } from "./harness/host";
+
+const ui = resolve(__dirname, "..");
+const out = join(tmpdir(), "doravek-ocr-e2e-build");
+const base = "/__ocr_e2e/";
+const types: Record<string, string> = { ".js": "text/javascript", ".mjs": "text/javascript", ".wasm": "application/wasm" };
+const font = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+
+const petition = [
+  "İSTANBUL 3. İŞ MAHKEMESİ'NE",
+  "Davacı müvekkilimizin çalışma gücü kaybına ilişkin",
+  "bilirkişi raporu dosyaya sunulmuştur.",
+  "Kıdem tazminatının ödenmesine karar verilmesini",
+  "saygılarımızla arz ve talep ederiz.",
+].join("\n");
+const second = "Gereğinin yapılması için dilekçemiz ektedir.";
+// Words that each carry one of the letters a model without Turkish reads wrong.
+const words = ["İSTANBUL", "İŞ", "müvekkilimizin", "çalışma", "gücü", "ilişkin", "bilirkişi", "sunulmuştur", "ödenmesine", "saygılarımızla"];
+
+/** A page image as intake makes it: base64 JPEG without the data-URL prefix. */
+function renderPage(text: string, dir: string, name: string): { data: string; mime: "image/jpeg" } {
+  const path = join(dir, name + ".jpg");
+  execFileSync("convert", ["-size", "1200x700", "xc:white", "-font", font, "-pointsize", "34", "-fill", "black", "-annotate", "+60+90", text, "-quality", "85", path]);
+  return { data: readFileSync(path).toString("base64"), mime: "image/jpeg" };
+}
+
+interface Call {
+  text?: string;
+  error?: string;
+  states: ({ sayfa: number; toplam: number; cihaz: boolean } | null)[];
+  heard: ({ sayfa: number; toplam: number; cihaz: boolean } | null)[];
+  after: unknown;
+  cihaz: boolean;
+}
+
+describe("on-device OCR in Chromium", () => {
+  let host: HostDriver;
+  let browser: BrowserDriver;
+  let page: Page;
+  const offOrigin: string[] = [];
+  let pages: { first: { data: string; mime: "image/jpeg" }; second: { data: string; mime: "image/jpeg" }; blank: { data: string; mime: "image/jpeg" } };
+
+  beforeAll(async () => {
+    const dir = mkdtempSync(join(tmpdir(), "doravek-ocr-"));
+    pages = { first: renderPage(petition, dir, "first"), second: renderPage(second, dir, "second"), blank: renderPage(" ", dir, "blank") };
+    await build({
+      configFile: join(ui, "vite.config.ts"),
+      root: ui,
+      base,
+      logLevel: "warn",
+      build: { outDir: out, emptyOutDir: true, manifest: true, rollupOptions: { input: join(ui, "e2e/ocr/entry.ts") } },
+    });
+    const manifest = JSON.parse(readFileSync(join(out, ".vite/manifest.json"), "utf8")) as Record<string, { file: string }>;
+    const entry = manifest["e2e/ocr/entry.ts"].file;
+
+    host = await HostDriver.start();
+    browser = await BrowserDriver.launch();
+    page = await browser.browserPage();
+    await page.context().route(`${host.origin}${base}**`, async (route) => {
+      const path = join(out, new URL(route.request().url()).pathname.slice(base.length));
+      if (!existsSync(path)) return route.fulfill({ status: 404 });
+      await route.fulfill({ body: readFileSync(path), contentType: types[extname(path)] ?? "application/octet-stream" });
+    });
+    page.context().on("request", (request) => {
+      if (!request.url().startsWith(host.origin) && !request.url().startsWith("data:")) offOrigin.push(request.url());
+    });
+    if (process.env.DORAVEK_E2E_DEBUG) {
+      page.on("console", (m) => console.log("[page]", m.text()));
+      page.context().on("request", (r) => console.log("[req]", r.url().slice(0, 120)));
+      page.context().on("requestfailed", (r) => console.log("[failed]", r.url().slice(0, 120), r.failure()?.errorText));
+    }
+    await page.goto(host.origin + "/yukle");
+    await page.evaluate(`import(${JSON.stringify(base + entry)})`);
+  });
+  afterAll(async () => {
+    await browser?.close();
+    expect(await host?.stop()).toBe(0);
+  });
+
+  function recognise(images: object[]): Promise<Call> {
+    return page.evaluate(async (images) => {
+      const ocr = window.__ocr;
+      const states: Call["states"] = [];
+      const heard: Call["heard"] = [];
+      const stop = ocr.ocrDurumunuDinle((state) => heard.push(state));
+      try {
+        const text = await ocr.ocrPages(images as never, (state) => states.push(state));
+        return { text, states, heard, after: ocr.ocrDurumuOku(), cihaz: ocr.sonOcrCihazdaMi() };
+      } catch (error) {
+        return { error: (error as Error).message, states, heard, after: ocr.ocrDurumuOku(), cihaz: ocr.sonOcrCihazdaMi() };
+      } finally {
+        stop();
+      }
+    }, images);
+  }
+
+  it("fails with the on-device message while the model cannot load, and creates the worker again on the next call", async () => {
+    await page.context().route(`${host.origin}/tessdata/**`, (route) => route.abort());
+    const failed = await recognise([pages.second]);
+    await page.context().unroute(`${host.origin}/tessdata/**`);
+    expect(failed.error).toBe(
+      "Taranmış belge cihazda okunamadı. Kişisel veri maskesi açıkken görüntü buluta gönderilmez; tekrar deneyin ya da Ayarlar > Verilerim bölümünden maskeyi kapatıp bulut OCR kullanın.",
+    );
+    expect(failed.states.at(-1)).toBeNull();
+    expect(failed.after).toBeNull();
+    expect(failed.cihaz).toBe(true);
+
+    const again = await recognise([pages.second]);
+    expect(again.error).toBeUndefined();
+    expect(again.text).toContain("dilekçemiz");
+  });
+
+  it("reads a page of Turkish legal text with the Turkish letters right", async () => {
+    const call = await recognise([pages.first]);
+    expect(call.error).toBeUndefined();
+    for (const word of words) expect(call.text).toContain(word);
+    expect(call.cihaz).toBe(true);
+  });
+
+  it("reports each page, drops empty pages and joins the rest with a blank line", async () => {
+    const call = await recognise([pages.second, pages.blank, pages.second]);
+    expect(call.states).toEqual([
+      { sayfa: 0, toplam: 3, cihaz: true },
+      { sayfa: 1, toplam: 3, cihaz: true },
+      { sayfa: 2, toplam: 3, cihaz: true },
+      { sayfa: 3, toplam: 3, cihaz: true },
+      null,
+    ]);
+    expect(call.heard).toEqual(call.states);
+    expect(call.after).toBeNull();
+    const [one, two, ...rest] = call.text!.split("\n\n");
+    expect(rest).toEqual([]);
+    expect(one).toBe(two);
+    expect(one).toBe(one.trim());
+    expect(one).toContain("Gereğinin");
+  });
+
+  it("fails on a broken image with the on-device message and still reads the next document", async () => {
+    const broken = await recognise([{ data: Buffer.from("not an image").toString("base64"), mime: "image/jpeg" }]);
+    expect(broken.error).toMatch(/^Taranmış belge cihazda okunamadı\./);
+    expect(broken.after).toBeNull();
+    const next = await recognise([pages.second]);
+    expect(next.text).toContain("dilekçemiz");
+  });
+
+  it("sends nothing off the machine, the model included", () => {
+    expect(offOrigin).toEqual([]);
+  });
+});
+
+declare global {
+  interface Window {
+    __ocr: typeof import("../src/documents/ocr");
+  }
+}

@@ -310,4 +310,22 @@ describe("assistant conversations", () => {
     expect(JSON.stringify(call.body)).not.toContain("Yılmaz");
     expect(call.body.question).toMatch(/\[[A-Z_]+_\d+\] için fesih geçerli mi\?/);
   });
+  it("completes a deep-research report whose connection dropped with the part the server stored beyond it", async () => {
+    const received = "1. Zamanaşımı beş yıldır. ";
+    await app.backend.registerFixture("morun-research", {
+      times: 1,
+      events: [{ data: { type: "plan", items: [{ title: "Mevzuat" }, { title: "İçtihat" }] } }, { data: { type: "step", idx: 0 } }, text(received)],
+      cut_after: 3,
+    });
+    const before = (await app.backend.functionCalls("morun-research")).length;
+    await ask(page, "Bu konuyu derinlemesine araştır");
+    const calls = await callsOf(app, "morun-research", before + 1);
+    const body = calls.at(-1)!.body;
+    expect(JSON.stringify(body)).not.toContain("Yılmaz");
+    await writeRecoveryRow(app, { mesaj_id: String(body.mesajId), user_id: userId, metin: `${received}2. Arabuluculuk süresi zamanaşımını durdurur.` });
+    await lastAnswer(page).getByText("2. Arabuluculuk süresi zamanaşımını durdurur.").waitFor({ timeout: 30_000 });
+    await expect(lastAnswer(page).getAttribute("data-status")).resolves.toBe("done");
+    // Whatever part arrived before the cut is not repeated.
+    await expect(lastAnswer(page).innerText()).resolves.toMatch(/^[^]*?1\. Zamanaşımı beş yıldır\.(?![^]*Zamanaşımı beş yıldır)/);
+  });
 });

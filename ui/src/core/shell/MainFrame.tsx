@@ -5,6 +5,7 @@ import { local } from "../../data/storage";
 import { Workspace } from "../../assistant/workspace/Workspace";
 import { useConversationLists } from "../../assistant/conversations/useConversationLists";
 import { refreshLegalDataFromBackend } from "../../practice/legalData/backendTables";
+import { maskeHaritasiniYukle } from "../masking";
 import { SettingsOverlay } from "../../settings/SettingsOverlay";
 import { isDesktopHost, openInSystemBrowser } from "../hostAccess";
 import { logPageView, runAppStartTelemetry } from "../session/appStart";
@@ -78,6 +79,7 @@ export function MainFrame() {
   useEffect(() => {
     void runAppStartTelemetry();
     void refreshLegalDataFromBackend();
+    void maskeHaritasiniYukle();
     const query = new URLSearchParams(window.location.search);
     const section = query.get("ayarlar");
     if (section !== null && /^[a-zçğıöşü]+$/.test(section)) {

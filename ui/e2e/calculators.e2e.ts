@@ -54,6 +54,9 @@ describe("calculators page", () => {
 
   it("computes court fees at the fixed minimum, the stepped attorney fee and its VAT", async () => {
     await tab("Harç & Ücret");
+    const reported = page.waitForRequest(
+      (r) => r.method() === "POST" && r.url().includes("/rest/v1/client_events") && /"calc":"harc"[^}]*"edited":true|"edited":true[^}]*"calc":"harc"/.test(r.postData() ?? ""),
+    );
     const value = page.getByLabel("Dava değeri (TL)");
     await value.fill("1.000");
     const fees = await Promise.all(["karar-harci", "pesin-harc", "toplam-pesin", "bakiye-harc"].map((id) => shown(page, id)));
@@ -62,6 +65,11 @@ describe("calculators page", () => {
     await expect(shown(page, "vekalet-ucreti")).resolves.toBe("156.000,00 TL");
     await expect(shown(page, "kdv")).resolves.toBe("31.200,00 TL");
     await expect(shown(page, "kdv-toplam")).resolves.toBe("187.200,00 TL");
+    const sent = JSON.parse((await reported).postData() ?? "null") as { event: string; props: Record<string, unknown> } | { event: string; props: Record<string, unknown> }[];
+    const row = Array.isArray(sent) ? sent[0] : sent;
+    expect(row.event).toBe("calc_result");
+    expect(row.props).toMatchObject({ calc: "harc", edited: true, ok: true, kdv: 20, matrah: "vekalet" });
+    expect(row.props.feeYear).toEqual(expect.any(Number));
     // The tariff in use carries no verification, so the result says so, and names where it came from.
     await expect(page.getByText("Hesapta kullanılan harç ve AAÜT tarifesi").isVisible()).resolves.toBe(true);
     await expect(

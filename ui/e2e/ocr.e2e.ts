@@ -11,6 +11,7 @@ import { extname, join, resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { AppDriver, uniqueEmail } from "./harness/app";
 import { BrowserDriver } from "./harness/browser";
 import { HostDriver } from "./harness/host";
 
@@ -38,6 +39,35 @@ function renderPage(text: string, dir: string, name: string): { data: string; mi
   return { data: readFileSync(path).toString("base64"), mime: "image/jpeg" };
 }
 
+let built: Promise<string> | undefined;
+
+/** Builds the test entry once per run; the entry's file name under `base`. */
+function buildEntry(): Promise<string> {
+  built ??= build({
+    configFile: join(ui, "vite.config.ts"),
+    root: ui,
+    base,
+    logLevel: "warn",
+    build: { outDir: out, emptyOutDir: true, manifest: true, rollupOptions: { input: join(ui, "e2e/ocr/entry.ts") } },
+  }).then(() => {
+    const manifest = JSON.parse(readFileSync(join(out, ".vite/manifest.json"), "utf8")) as Record<string, { file: string }>;
+    return manifest["e2e/ocr/entry.ts"].file;
+  });
+  return built;
+}
+
+/** Serves the built entry and its assets under `base` of the host's origin, then loads it. */
+async function loadEntry(page: Page, origin: string): Promise<void> {
+  const entry = await buildEntry();
+  await page.context().route(`${origin}${base}**`, async (route) => {
+    const path = join(out, new URL(route.request().url()).pathname.slice(base.length));
+    if (!existsSync(path)) return route.fulfill({ status: 404 });
+    await route.fulfill({ body: readFileSync(path), contentType: types[extname(path)] ?? "application/octet-stream" });
+  });
+  // A string, so the test runner does not rewrite the page's own import().
+  await page.evaluate(`import(${JSON.stringify(base + entry)})`);
+}
+
 interface Call {
   text?: string;
   error?: string;
@@ -45,6 +75,23 @@ interface Call {
   heard: ({ sayfa: number; toplam: number; cihaz: boolean } | null)[];
   after: unknown;
   cihaz: boolean;
+}
+
+function recogniseIn(page: Page, images: object[]): Promise<Call> {
+  return page.evaluate(async (images) => {
+    const ocr = window.__ocr;
+    const states: Call["states"] = [];
+    const heard: Call["heard"] = [];
+    const stop = ocr.ocrDurumunuDinle((state) => heard.push(state));
+    try {
+      const text = await ocr.ocrPages(images as never, (state) => states.push(state));
+      return { text, states, heard, after: ocr.ocrDurumuOku(), cihaz: ocr.sonOcrCihazdaMi() };
+    } catch (error) {
+      return { error: (error as Error).message, states, heard, after: ocr.ocrDurumuOku(), cihaz: ocr.sonOcrCihazdaMi() };
+    } finally {
+      stop();
+    }
+  }, images);
 }
 
 describe("on-device OCR in Chromium", () => {
@@ -57,24 +104,9 @@ describe("on-device OCR in Chromium", () => {
   beforeAll(async () => {
     const dir = mkdtempSync(join(tmpdir(), "doravek-ocr-"));
     pages = { first: renderPage(petition, dir, "first"), second: renderPage(second, dir, "second"), blank: renderPage(" ", dir, "blank") };
-    await build({
-      configFile: join(ui, "vite.config.ts"),
-      root: ui,
-      base,
-      logLevel: "warn",
-      build: { outDir: out, emptyOutDir: true, manifest: true, rollupOptions: { input: join(ui, "e2e/ocr/entry.ts") } },
-    });
-    const manifest = JSON.parse(readFileSync(join(out, ".vite/manifest.json"), "utf8")) as Record<string, { file: string }>;
-    const entry = manifest["e2e/ocr/entry.ts"].file;
-
     host = await HostDriver.start();
     browser = await BrowserDriver.launch();
     page = await browser.browserPage();
-    await page.context().route(`${host.origin}${base}**`, async (route) => {
-      const path = join(out, new URL(route.request().url()).pathname.slice(base.length));
-      if (!existsSync(path)) return route.fulfill({ status: 404 });
-      await route.fulfill({ body: readFileSync(path), contentType: types[extname(path)] ?? "application/octet-stream" });
-    });
     page.context().on("request", (request) => {
       if (!request.url().startsWith(host.origin) && !request.url().startsWith("data:")) offOrigin.push(request.url());
     });
@@ -84,29 +116,14 @@ describe("on-device OCR in Chromium", () => {
       page.context().on("requestfailed", (r) => console.log("[failed]", r.url().slice(0, 120), r.failure()?.errorText));
     }
     await page.goto(host.origin + "/yukle");
-    await page.evaluate(`import(${JSON.stringify(base + entry)})`);
+    await loadEntry(page, host.origin);
   });
   afterAll(async () => {
     await browser?.close();
     expect(await host?.stop()).toBe(0);
   });
 
-  function recognise(images: object[]): Promise<Call> {
-    return page.evaluate(async (images) => {
-      const ocr = window.__ocr;
-      const states: Call["states"] = [];
-      const heard: Call["heard"] = [];
-      const stop = ocr.ocrDurumunuDinle((state) => heard.push(state));
-      try {
-        const text = await ocr.ocrPages(images as never, (state) => states.push(state));
-        return { text, states, heard, after: ocr.ocrDurumuOku(), cihaz: ocr.sonOcrCihazdaMi() };
-      } catch (error) {
-        return { error: (error as Error).message, states, heard, after: ocr.ocrDurumuOku(), cihaz: ocr.sonOcrCihazdaMi() };
-      } finally {
-        stop();
-      }
-    }, images);
-  }
+  const recognise = (images: object[]) => recogniseIn(page, images);
 
   it("fails with the on-device message while the model cannot load, and creates the worker again on the next call", async () => {
     await page.context().route(`${host.origin}/tessdata/**`, (route) => route.abort());
@@ -159,6 +176,61 @@ describe("on-device OCR in Chromium", () => {
 
   it("sends nothing off the machine, the model included", () => {
     expect(offOrigin).toEqual([]);
+  });
+});
+
+// With masking switched off the images go to the backend's OCR function, which the local backend
+// answers from fixtures; the user signs in through the real sign-in screen.
+describe("OCR through the backend with masking off", () => {
+  let app: AppDriver;
+  let page: Page;
+  const password = "Dilekçe2026";
+  const images = [
+    { data: Buffer.from("birinci").toString("base64"), mime: "image/jpeg" },
+    { data: Buffer.from("ikinci").toString("base64"), mime: "image/jpeg" },
+  ];
+
+  beforeAll(async () => {
+    app = await AppDriver.start();
+    const email = uniqueEmail("ocr");
+    const response = await fetch(`${app.backend.url}/auth/v1/admin/users`, {
+      method: "POST",
+      headers: { Authorization: `Bearer ${app.backend.serviceKey}`, apikey: app.backend.serviceKey, "Content-Type": "application/json" },
+      body: JSON.stringify({ email, password, email_confirm: true, user_metadata: { full_name: "Ayşe Kaya", pii_mask: false } }),
+    });
+    if (!response.ok) throw new Error(`user: ${response.status} ${await response.text()}`);
+    page = await app.open();
+    await page.getByLabel("Email").fill(email);
+    await page.getByLabel("Şifre", { exact: true }).fill(password);
+    await page.getByRole("button", { name: "Giriş yap", exact: true }).click();
+    await page.getByTestId("app-root").waitFor();
+    await loadEntry(page, app.host.origin);
+  });
+  afterAll(async () => {
+    expect(await app?.stop()).toBe(0);
+  });
+
+  it("sends all images in one call and returns the answer's text unchanged", async () => {
+    await app.backend.registerFixture("morun-ocr", { times: 1, json: { text: "  SAYFA 96 TL\n\nİKİNCİ  " } });
+    const call = await recogniseIn(page, images);
+    expect(call.text).toBe("  SAYFA 96 TL\n\nİKİNCİ  ");
+    expect(call.states).toEqual([{ sayfa: 0, toplam: 2, cihaz: false }, null]);
+    expect(call.heard).toEqual(call.states);
+    expect(call.cihaz).toBe(false);
+    const calls = (await app.backend.functionCalls("morun-ocr")) as { body: unknown }[];
+    expect(calls.map((c) => c.body)).toEqual([{ images }]);
+  });
+
+  it.each([
+    ["a failing function", { status: 500, json: { error: "iç hata" } }, "Taranmış belge okunamadı (metin tanıma başarısız). Giriş yaptığınızdan emin olun ve tekrar deneyin."],
+    ["an answer with an error", { json: { error: "Görüntü çözülemedi." } }, "Görüntü çözülemedi."],
+    ["an answer without text", { json: {} }, "Belgeden metin okunamadı."],
+  ])("fails on %s with the right message and clears the progress", async (_case, fixture, message) => {
+    await app.backend.registerFixture("morun-ocr", { times: 1, ...fixture });
+    const call = await recogniseIn(page, images);
+    expect(call.error).toBe(message);
+    expect(call.after).toBeNull();
+    expect(call.states.at(-1)).toBeNull();
   });
 });
 

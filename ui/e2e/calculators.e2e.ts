@@ -128,8 +128,32 @@ describe("calculators page", () => {
     await page.getByLabel("Yıllık oran (%)").fill("24");
     await expect(shown(page, "takip-sonrasi-faiz")).resolves.toBe("24.000,00 TL");
     await expect(shown(page, "kalan-borc")).resolves.toBe("124.000,00 TL");
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(page.url()).origin });
+    await page.getByTestId("kalan-borc").locator("..").getByTitle("Kopyala").click();
+    await expect(page.evaluate(() => navigator.clipboard.readText())).resolves.toBe("124.000,00 TL");
+    await expect(page.getByTestId("kalan-borc").locator("..").getByTitle("Kopyala").innerText()).resolves.toBe("✓");
     await tab("Harç & Ücret");
     await page.setViewportSize({ width: 980, height: 640 });
     await page.screenshot({ path: "/tmp/calc-screen.png" });
+  });
+
+  it("takes a UYAP prefill once, on the kapak tab, and copies the text account with the file's name first", async () => {
+    await page.getByRole("button", { name: "Sohbete dönün", exact: true }).click();
+    await page.getByTestId("calculators").waitFor({ state: "detached" });
+    await page.evaluate(() => {
+      const prefill = { asilAlacak: 50000, islemisFaiz: 0, masraf: 1200, vekaletUcreti: 800, takipTarihi: "2025-03-01", tahsilatlar: [{ tarih: "2025-02-01", tutar: 2000 }], kunye: "İstanbul 3. İcra Dairesi 2025/123" };
+      sessionStorage.setItem("doravek:kapakOnDolu", JSON.stringify(prefill));
+      window.dispatchEvent(new CustomEvent("doravek:kapak-ac"));
+    });
+    await page.getByRole("heading", { level: 1, name: "İcra kapak hesaplayıcı", exact: true }).waitFor();
+    await expect(page.getByText("UYAP’tan: İstanbul 3. İcra Dairesi 2025/123. Takip tarihini ve faiz türünü kontrol edin.").isVisible()).resolves.toBe(true);
+    await expect(page.evaluate(() => sessionStorage.getItem("doravek:kapakOnDolu"))).resolves.toBeNull();
+    await page.getByLabel("Hesap tarihi").fill("2025-03-01");
+    // The collection before the enforcement date counts on that date and pays the 2 000 of costs first.
+    await expect(shown(page, "kalan-borc")).resolves.toBe("50.000,00 TL");
+    await page.getByRole("button", { name: "Hesabı kopyalayın", exact: true }).click();
+    await page.getByText("Kapak hesabı kopyalandı.").waitFor();
+    const lines = (await page.evaluate(() => navigator.clipboard.readText())).split("\n");
+    expect(lines.slice(0, 2)).toEqual(["İstanbul 3. İcra Dairesi 2025/123", "KAPAK HESABI (01.03.2025 itibarıyla)"]);
   });
 });

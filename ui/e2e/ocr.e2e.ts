@@ -29,6 +29,8 @@ const petition = [
   "saygılarımızla arz ve talep ederiz.",
 ].join("\n");
 const second = "Gereğinin yapılması için dilekçemiz ektedir.";
+// What the recogniser makes of a percent sign, printed as such: the repair must put it back.
+const misread = "Davacının maluliyet oranı 9625 olarak belirlenmiştir.";
 // Words that each carry one of the letters a model without Turkish reads wrong.
 const words = ["İSTANBUL", "İŞ", "müvekkilimizin", "çalışma", "gücü", "ilişkin", "bilirkişi", "sunulmuştur", "ödenmesine", "saygılarımızla"];
 
@@ -99,11 +101,11 @@ describe("on-device OCR in Chromium", () => {
   let browser: BrowserDriver;
   let page: Page;
   const offOrigin: string[] = [];
-  let pages: { first: { data: string; mime: "image/jpeg" }; second: { data: string; mime: "image/jpeg" }; blank: { data: string; mime: "image/jpeg" } };
+  let pages: { first: { data: string; mime: "image/jpeg" }; second: { data: string; mime: "image/jpeg" }; blank: { data: string; mime: "image/jpeg" }; misread: { data: string; mime: "image/jpeg" } };
 
   beforeAll(async () => {
     const dir = mkdtempSync(join(tmpdir(), "doravek-ocr-"));
-    pages = { first: renderPage(petition, dir, "first"), second: renderPage(second, dir, "second"), blank: renderPage(" ", dir, "blank") };
+    pages = { first: renderPage(petition, dir, "first"), second: renderPage(second, dir, "second"), blank: renderPage(" ", dir, "blank"), misread: renderPage(misread, dir, "misread") };
     host = await HostDriver.start();
     browser = await BrowserDriver.launch();
     page = await browser.browserPage();
@@ -146,6 +148,11 @@ describe("on-device OCR in Chromium", () => {
     expect(call.error).toBeUndefined();
     for (const word of words) expect(call.text).toContain(word);
     expect(call.cihaz).toBe(true);
+  });
+
+  it("puts back a percent sign read as digits", async () => {
+    const call = await recognise([pages.misread]);
+    expect(call.text).toContain("maluliyet oranı %25 olarak");
   });
 
   it("reports each page, drops empty pages and joins the rest with a blank line", async () => {

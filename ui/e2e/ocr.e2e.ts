@@ -101,6 +101,7 @@ describe("on-device OCR in Chromium", () => {
   let browser: BrowserDriver;
   let page: Page;
   const offOrigin: string[] = [];
+  const modelRequests: string[] = [];
   let pages: { first: { data: string; mime: "image/jpeg" }; second: { data: string; mime: "image/jpeg" }; blank: { data: string; mime: "image/jpeg" }; misread: { data: string; mime: "image/jpeg" } };
 
   beforeAll(async () => {
@@ -111,6 +112,7 @@ describe("on-device OCR in Chromium", () => {
     page = await browser.browserPage();
     page.context().on("request", (request) => {
       if (!request.url().startsWith(host.origin) && !request.url().startsWith("data:")) offOrigin.push(request.url());
+      if (request.url().includes("/tessdata/")) modelRequests.push(request.url());
     });
     if (process.env.DORAVEK_E2E_DEBUG) {
       page.on("console", (m) => console.log("[page]", m.text()));
@@ -127,7 +129,7 @@ describe("on-device OCR in Chromium", () => {
 
   const recognise = (images: object[]) => recogniseIn(page, images);
 
-  it("fails with the on-device message while the model cannot load, and creates the worker again on the next call", async () => {
+  it("fails with the on-device message while the model cannot load, and creates the worker again, once for concurrent callers", async () => {
     await page.context().route(`${host.origin}/tessdata/**`, (route) => route.abort());
     const failed = await recognise([pages.second]);
     await page.context().unroute(`${host.origin}/tessdata/**`);
@@ -138,9 +140,12 @@ describe("on-device OCR in Chromium", () => {
     expect(failed.after).toBeNull();
     expect(failed.cihaz).toBe(true);
 
-    const again = await recognise([pages.second]);
+    const [again, alongside] = await Promise.all([recognise([pages.second]), recognise([pages.second])]);
     expect(again.error).toBeUndefined();
     expect(again.text).toContain("dilekçemiz");
+    expect(alongside.text).toBe(again.text);
+    // One load for the failed creation, one for the creation both callers shared.
+    expect(modelRequests).toEqual([`${host.origin}/tessdata/tur.traineddata.gz`, `${host.origin}/tessdata/tur.traineddata.gz`]);
   });
 
   it("reads a page of Turkish legal text with the Turkish letters right", async () => {

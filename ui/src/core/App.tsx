@@ -4,6 +4,7 @@ import { ToastHost } from "./ui/toasts";
 import { Gate } from "./session/Gate";
 import { MainFrame } from "./shell/MainFrame";
 import { UpdateCard } from "../settings/update/UpdateCard";
+import { RoleDialogHost } from "./backend/serverCode";
 import { isDesktopHost } from "./hostAccess";
 import "./ui/theme.css";
 
@@ -13,6 +14,7 @@ export function App() {
       <ErrorBoundary>
         <Gate>
           <MainFrame />
+          <RoleDialogHost />
           {isDesktopHost() && <UpdateCard />}
         </Gate>
         <ConfirmHost />

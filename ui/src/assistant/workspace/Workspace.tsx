@@ -1,7 +1,6 @@
 // The assistant workspace: the empty start with the modes and the composer, and, once a question
 // is asked or a stored conversation opened, the conversation with its composer underneath.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { RoleDialogHost } from "../../core/backend/serverCode";
 import { CentredSpinner } from "../../core/ui/Spinner";
 import { modeLabels, type Mode } from "../../core/shell/views";
 import { ChatSession } from "../chat/chatSession";
@@ -117,7 +116,6 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
         <div className="workspace__dock">
           <Composer text={text} setText={setText} busy={busy} enabled onSend={send} onStop={() => session.cancelAll()} rows={2} />
         </div>
-        <RoleDialogHost />
       </div>
     );
   }
@@ -136,7 +134,6 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
         <Composer text={text} setText={setText} busy={busy} enabled={chatting} onSend={send} onStop={() => session.cancelAll()} />
         <p className="workspace__notice">Yapay zeka hata yapabilir, kaynağından doğrulayın.</p>
       </div>
-      <RoleDialogHost />
     </div>
   );
 }

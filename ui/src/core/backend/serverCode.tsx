@@ -1,31 +1,14 @@
 // What the interface does with the codes of a server error record: a refreshed session for
 // `login_required`, the office-role dialog for `role`; `banned` is already being signed out.
 import { useSyncExternalStore } from "react";
+import { officeRoleTexts, type OfficeRoleKind } from "../session/messages";
 import { Modal } from "../ui/Modal";
 import { showToast } from "../ui/toasts";
 import { backend } from "./client";
 import type { ServerCode } from "./serverError";
 import { logClientEvent } from "./telemetry";
 
-export type RoleKind = "uretim" | "site" | "derin" | string;
-
-export const roleDialogTexts: Record<string, { title: string; body: string }> = {
-  uretim: {
-    title: "Dilekçe ve sözleşme üretimi rolünde kapalı",
-    body: "Büroda stajyer rolündesiniz: arama, okuma ve sohbet açık, ancak dilekçe yazımı ve sözleşme analizi kapalı. Büro yöneticiniz rolünüzü Üye yaparsa açılır.",
-  },
-  site: {
-    title: "Site taraması rolünde kapalı",
-    body: "Büroda stajyer rolündesiniz: site taraması kapalı. Büro yöneticiniz rolünüzü Üye yaparsa açılır.",
-  },
-  derin: {
-    title: "Derin araştırma rolünde kapalı",
-    body: "Büroda stajyer rolündesiniz: derin araştırma raporu kapalı. Büro yöneticiniz rolünüzü Üye yaparsa açılır.",
-  },
-};
-const otherRole = { title: "Bu işlem rolünde kapalı", body: "Büro rolünüz bu işleme izin vermiyor. Büro yöneticinizle konuşabilirsiniz." };
-
-export const roleDialogText = (kind: RoleKind) => roleDialogTexts[kind] ?? otherRole;
+export type RoleKind = OfficeRoleKind;
 
 let openKind: RoleKind | null = null;
 const listeners = new Set<() => void>();
@@ -46,7 +29,7 @@ export function RoleDialogHost() {
     openKind = null;
     publish();
   };
-  const text = roleDialogText(kind);
+  const text = officeRoleTexts(kind);
   return (
     <Modal title={text.title} onClose={close}>
       <p className="modal__text">{text.body}</p>

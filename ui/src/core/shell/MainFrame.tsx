@@ -6,6 +6,7 @@ import { Workspace } from "../../assistant/workspace/Workspace";
 import { useConversationLists } from "../../assistant/conversations/useConversationLists";
 import { refreshLegalDataFromBackend } from "../../practice/legalData/backendTables";
 import { maskeHaritasiniYukle } from "../masking";
+import { allCalculatorsInMaintenance } from "../../practice/calculators/maintenance";
 import { SettingsOverlay } from "../../settings/SettingsOverlay";
 import { isDesktopHost, openInSystemBrowser } from "../hostAccess";
 import { logPageView, runAppStartTelemetry } from "../session/appStart";
@@ -20,9 +21,6 @@ import { siteOrigin } from "./siteOrigin";
 import { SpecialDayBanner } from "./SpecialDayBanner";
 import { useNarrowScreen } from "./useNarrowScreen";
 import { keys, readInitialState, type Mode, type SavedSection, type View } from "./views";
-
-/** Calculator ids under maintenance in this build (none). */
-const calculatorsInMaintenance: ReadonlySet<string> = new Set();
 
 export function MainFrame() {
   const narrow = useNarrowScreen();
@@ -168,7 +166,7 @@ export function MainFrame() {
       collapseOnNarrow();
     },
     setExpanded,
-    calculatorsInMaintenance: calculatorsInMaintenance.size >= 6,
+    calculatorsInMaintenance: allCalculatorsInMaintenance(),
   };
 
   if (view === "admin") {

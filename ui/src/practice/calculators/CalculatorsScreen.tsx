@@ -2,6 +2,7 @@
 // enforcement-file cover account. The arithmetic lives in the engine; this page reads the inputs,
 // shows every figure with a copy button and keeps the lawyer aware of what is estimated.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { calculatorsInMaintenance, type CalcTab } from "./maintenance";
 import type { ScreenProps } from "../../core/shell/screens";
 import { logClientEvent } from "../../core/backend/telemetry";
 import { openInSystemBrowser } from "../../core/hostAccess";
@@ -45,7 +46,6 @@ import { useLegalData } from "../legalData/backendTables";
 import { longTrDate, previousDay, todayIstanbul, trDate, yearsBefore } from "./dates";
 import "./calculators.css";
 
-export type CalcTab = "sure" | "harc" | "faiz" | "infaz" | "iscilik" | "kapak";
 
 const tabs: { id: CalcTab; label: string }[] = [
   { id: "sure", label: "Süre" },
@@ -56,8 +56,6 @@ const tabs: { id: CalcTab; label: string }[] = [
   { id: "kapak", label: "İcra kapak" },
 ];
 
-/** Tabs taken down while their figures are re-checked; six or more close the whole page. */
-export const calculatorsInMaintenance: ReadonlySet<CalcTab> = new Set();
 
 const prefillKey = "doravek:kapakOnDolu";
 

@@ -14,6 +14,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { AppDriver, uniqueEmail } from "./harness/app";
 import { BrowserDriver } from "./harness/browser";
 import { HostDriver } from "./harness/host";
+import { modelKaynagi } from "../src/documents/ocr/modelAsset";
 
 const ui = resolve(__dirname, "..");
 const out = join(tmpdir(), "doravek-ocr-e2e-build");
@@ -184,6 +185,15 @@ describe("on-device OCR in Chromium", () => {
     expect(broken.after).toBeNull();
     const next = await recognise([pages.second]);
     expect(next.text).toContain("dilekçemiz");
+  });
+
+  it("serves the model as a gzip file from the host", async () => {
+    const response = await fetch(`${host.origin}/tessdata/tur.traineddata.gz`);
+    expect(response.status).toBe(200);
+    expect(response.headers.get("content-type")).toBe("application/gzip");
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    expect([bytes[0], bytes[1]]).toEqual([0x1f, 0x8b]);
+    expect(bytes.length).toBe(readFileSync(modelKaynagi()).length);
   });
 
   it("sends nothing off the machine, the model included", () => {

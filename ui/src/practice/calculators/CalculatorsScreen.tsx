@@ -2,7 +2,7 @@
 // enforcement-file cover account. The arithmetic lives in the engine; this page reads the inputs,
 // shows every figure with a copy button and keeps the lawyer aware of what is estimated.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { calculatorsInMaintenance, type CalcTab } from "./maintenance";
+import { allCalculatorsInMaintenance, calculatorsInMaintenance, type CalcTab } from "./maintenance";
 import type { ScreenProps } from "../../core/shell/screens";
 import { logClientEvent } from "../../core/backend/telemetry";
 import { openInSystemBrowser } from "../../core/hostAccess";
@@ -800,7 +800,7 @@ export default function CalculatorsScreen({ onBackToWorkspace, initialTab }: Scr
     return () => window.removeEventListener("doravek:kapak-ac", open);
   }, []);
 
-  if (calculatorsInMaintenance.size >= 6) {
+  if (allCalculatorsInMaintenance()) {
     return (
       <div className="screen calc-screen">
         <h1 className="screen__title">Hesaplama araçları bakımda</h1>

@@ -13,7 +13,7 @@ debian_packages=(
   chromium fonts-noto-core xvfb xauth imagemagick
   clang-14 libfuzzer-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui libzip-dev
-  zip python3 poppler-utils
+  zip python3 poppler-utils tesseract-ocr
 )
 
 missing=()

@@ -14,20 +14,6 @@ namespace {
 using detail::field;
 using detail::text_field;
 
-std::u16string utf16(std::string_view utf8) {
-  std::u16string out;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const char32_t c = text::next_code_point(utf8, pos);
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
-
 // String(number) as JavaScript writes it for the values filters hold.
 std::string js_number(const json& value) {
   if (value.is_number_integer()) return value.dump();
@@ -73,7 +59,7 @@ std::string filter_signature(const json& value) {
     case json::value_t::object: {
       std::vector<std::pair<std::u16string, std::string>> keys;
       for (const auto& [key, item] : value.items())
-        if (!skipped_value(item)) keys.emplace_back(utf16(key), key);
+        if (!skipped_value(item)) keys.emplace_back(text::utf8_to_utf16(key), key);
       // Keys sort as JavaScript sorts strings: by UTF-16 units.
       std::sort(keys.begin(), keys.end());
       std::string out = "{";

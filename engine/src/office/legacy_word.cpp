@@ -45,20 +45,6 @@ std::u16string remove_fields(std::u16string_view s, char16_t closing) {
   return out;
 }
 
-std::string to_utf8(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    text::append_utf8(out, c);  // a lone surrogate becomes U+FFFD
-  }
-  return out;
-}
-
 }  // namespace
 
 std::u16string clean_word_text(std::u16string_view raw) {
@@ -151,7 +137,7 @@ result<std::string> doc_metni(std::string_view bytes) {
     }
     if (gathered.size() > word_text_limit) break;
   }
-  return to_utf8(clean_word_text(gathered));
+  return text::utf16_to_utf8(clean_word_text(gathered));
 }
 
 }  // namespace doravek::office

@@ -9,36 +9,6 @@
 namespace doravek::office {
 namespace {
 
-// Worked on UTF-16, as the interface's strings: the windows around a number count its units.
-std::u16string to_utf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const char32_t c = text::next_code_point(utf8, pos);
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
-
-std::string to_utf8(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    text::append_utf8(out, c);
-  }
-  return out;
-}
-
 // In the order they are tried: the two-character readings before the single characters.
 constexpr std::u16string_view misread_signs[] = {u"96", u"94", u"90", u"46", u"44", u"9",
                                                  u"6",  u"4",  u"“",  u"”",  u"\"", u"*"};
@@ -241,11 +211,11 @@ std::u16string repair_sentences(std::u16string_view s) {
 }  // namespace
 
 std::string yuzde_onar(std::string_view utf8) {
-  const std::u16string original = to_utf16(utf8);
+  const std::u16string original = text::utf8_to_utf16(utf8);
   const pass_result suffixed = before_suffix(original);
   const pass_result rated = after_rate_word(suffixed.text);
   if (suffixed.replaced + rated.replaced == 0) return std::string(utf8);
-  return to_utf8(repair_sentences(rated.text));
+  return text::utf16_to_utf8(repair_sentences(rated.text));
 }
 
 }  // namespace doravek::office

@@ -9,38 +9,6 @@
 
 namespace doravek::udf::detail {
 
-std::u16string to_u16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const char32_t c = text::next_code_point(utf8, pos);
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
-
-std::string to_utf8(std::u16string_view units) {
-  std::string out;
-  out.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      text::append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      text::append_utf8(out, text::replacement_character);
-    } else {
-      text::append_utf8(out, u);
-    }
-  }
-  return out;
-}
-
 void drop_zero_width_spaces(std::u16string& units) { std::erase(units, u'\u200B'); }
 
 bool is_space_unit(char16_t unit) { return text::is_space(unit); }
@@ -56,7 +24,7 @@ document load(std::string_view xml) {
   doc.tree = parse_xml(xml);
   const xml_node* root = child(doc.tree, "template");
   doc.root = root ? root : &doc.tree;
-  if (const xml_node* content = child(*doc.root, "content")) doc.text = to_u16(content->text);
+  if (const xml_node* content = child(*doc.root, "content")) doc.text = text::utf8_to_utf16(content->text);
   doc.elements = child(*doc.root, "elements");
   return doc;
 }

@@ -11,9 +11,6 @@
 
 namespace doravek::udf::detail {
 
-std::u16string to_u16(std::string_view utf8);
-// Lone surrogates (a run boundary inside a pair) become U+FFFD.
-std::string to_utf8(std::u16string_view units);
 void drop_zero_width_spaces(std::u16string& units);
 bool is_space_unit(char16_t unit);
 std::size_t count_non_space(std::u16string_view units);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <sstream>
 
+#include "doravek/text/utf.hpp"
 #include "doravek/udf/lists.hpp"
 #include "doravek/udf/reader.hpp"
 #include "document.hpp"
@@ -135,7 +136,7 @@ class renderer {
         emit("<br>");
       } else {
         emit("<p style=\"" + std::string(base_paragraph) + "\">");
-        escape_into(m_out, detail::to_utf8(line));
+        escape_into(m_out, text::utf16_to_utf8(line));
         emit("</p>");
       }
       if (nl == std::u16string::npos) break;
@@ -219,7 +220,7 @@ class renderer {
     }
     if (!style.empty()) style.pop_back();
     m_out += style.empty() ? "<span>" : "<span style=\"" + style + "\">";
-    escape_into(m_out, detail::to_utf8(piece.value));
+    escape_into(m_out, text::utf16_to_utf8(piece.value));
     emit("</span>");
   }
 

@@ -1,5 +1,6 @@
 #include <exception>
 
+#include "doravek/text/utf.hpp"
 #include "doravek/udf/reader.hpp"
 #include "document.hpp"
 
@@ -46,7 +47,7 @@ class text_walker {
   std::u16string paragraph_text(const xml_node& paragraph) {
     const auto runs = detail::read_runs(paragraph, m_doc.text, m_covered);
     std::u16string line;
-    if (const auto marker = m_counters.marker_for(paragraph)) line = detail::to_u16(*marker) + u" ";
+    if (const auto marker = m_counters.marker_for(paragraph)) line = text::utf8_to_utf16(*marker) + u" ";
     if (runs.empty_line) return line;
     for (const run_piece& piece : runs.pieces) line += piece.value;
     return line;
@@ -115,7 +116,7 @@ class text_walker {
 
 std::string raw_text(std::u16string text) {
   detail::drop_zero_width_spaces(text);
-  return detail::to_utf8(text);
+  return text::utf16_to_utf8(text);
 }
 
 }  // namespace
@@ -152,7 +153,7 @@ std::string udf_xml_to_text(std::string_view xml) {
       joined += walker.lines()[i];
     }
     if (detail::is_blank(joined)) return fallback;
-    return detail::to_utf8(joined);
+    return text::utf16_to_utf8(joined);
   } catch (const over_budget&) {
     return fallback;
   } catch (const std::exception&) {
@@ -180,7 +181,7 @@ std::string udf_cdata_text(std::string_view xml) {
     for (std::size_t cut; (cut = rest.find(seam)) != std::string_view::npos; rest.remove_prefix(cut + seam.size()))
       joined += rest.substr(0, cut);
     joined += rest;
-    return raw_text(detail::to_u16(joined));
+    return raw_text(text::utf8_to_utf16(joined));
   }
   return {};
 }

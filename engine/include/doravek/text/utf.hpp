@@ -27,6 +27,11 @@ std::size_t utf16_length(std::string_view utf8);
 // the pair's start. Counts past the end give the text's size.
 std::size_t byte_offset_at_utf16(std::string_view utf8, std::size_t units);
 
+// The text as UTF-16 code units, for rules that count and cut the way the interface's strings do.
+std::u16string utf8_to_utf16(std::string_view utf8);
+// Back to UTF-8; a lone surrogate becomes U+FFFD.
+std::string utf16_to_utf8(std::u16string_view units);
+
 // String.prototype.slice on UTF-16 units (negative bounds count from the end, bounds are clamped).
 // Half of a surrogate pair cannot live in UTF-8; it becomes U+FFFD, as it would after the
 // interface re-encodes such a JavaScript string.

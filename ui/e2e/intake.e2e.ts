@@ -3,8 +3,9 @@
 // module is built by Vite from the interface's own configuration and served under a path of the
 // host's origin, since the workspace that loads it in the app needs a signed-in session.
 //
-// On-device OCR is not in this build yet: where a test needs recognised text, the OCR dispatcher is
-// replaced by a recorder that returns a fixed text and keeps the page images it was sent.
+// Recognition itself is tested in ocr.e2e.ts. Here, where a test needs recognised text or a failed
+// recognition, the OCR dispatcher is replaced by a recorder that keeps the page images it was sent
+// and answers a fixed text (or fails with a fixed message), so the pages can be inspected.
 import { existsSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
@@ -18,6 +19,7 @@ import { fixtureBytes, makeFixtures } from "../src/documents/intake/testing/fixt
 const ui = resolve(__dirname, "..");
 const out = join(tmpdir(), "doravek-intake-e2e-build");
 const base = "/__intake_e2e/";
+const deviceFailure = "Taranmış belge cihazda okunamadı. Lütfen tekrar deneyin.";
 const types: Record<string, string> = { ".js": "text/javascript", ".mjs": "text/javascript", ".wasm": "application/wasm" };
 
 interface Sent {
@@ -62,8 +64,11 @@ describe("document intake in Chromium", () => {
     expect(await host?.stop()).toBe(0);
   });
 
-  /** Reads a fixture in the page. `ocr`: the recorder's answer; absent, the real dispatcher stays. */
-  async function read(name: string, options: object = {}, ocr?: string, as = name) {
+  /**
+   * Reads a fixture in the page. `ocr`: the recorder's answer, or `{failure}` for a recognition that
+   * fails with that message; absent, the real dispatcher stays.
+   */
+  async function read(name: string, options: object = {}, ocr?: string | { failure: string }, as = name) {
     const bytes = Array.from(fixtureBytes(name));
     return page.evaluate(
       async ({ bytes, as, options, ocr }) => {
@@ -94,6 +99,7 @@ describe("document intake in Chromium", () => {
                 }
               }
               sent.push({ count: images.length, sizes, jpeg, ink });
+              if (typeof ocr === "object") throw new Error(ocr.failure);
               return ocr;
             },
             sonOcrCihazdaMi: () => true,
@@ -161,7 +167,7 @@ describe("document intake in Chromium", () => {
   });
 
   it("a scanned PDF without OCR: a message, or an empty record when OCR is off", async () => {
-    const failed = await read("tarama.pdf");
+    const failed = await read("tarama.pdf", {}, { failure: deviceFailure });
     expect(failed.error).toBe("Bu PDF taranmış görüntü içeriyor ve metin okunamadı.");
     const off = await read("tarama.pdf", { maxOcrPages: 0 }, "kullanılmaz");
     expect(off.sent).toEqual([]);
@@ -193,8 +199,8 @@ describe("document intake in Chromium", () => {
     expect(zero.record).toMatchObject({ pages: 2, ocrPages: 1, truncated: false });
     expect((await read("hep-sifir.tif", {}, "x")).error).toBe("TIF sayfaları görüntüye çevrilemedi.");
     expect((await read("bozuk.tif", {}, "x")).error).toMatch(/^TIF (dosyası çözülemedi \(bozuk olabilir\)|sayfaları görüntüye çevrilemedi)\.$/);
-    // With the real dispatcher its own message reaches the user.
-    expect((await read("tarama.tif")).error).toMatch(/^Taranmış belge cihazda okunamadı\./);
+    // The recogniser's own message reaches the user.
+    expect((await read("tarama.tif", {}, { failure: deviceFailure })).error).toBe(deviceFailure);
   });
 
   it("a damaged PDF fails with the renderer's own message, never a record", async () => {

@@ -4,23 +4,6 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { AppDriver, uniqueEmail } from "./harness/app";
 
-const password = "Dilekçe2026";
-
-async function signUpAndEnter(app: AppDriver, page: Page, email: string) {
-  await page.getByRole("button", { name: "Hesabınız yok mu? Kayıt olun", exact: true }).click();
-  await page.getByLabel("İsim").fill("Ayşe");
-  await page.getByLabel("Soyisim").fill("Yılmaz");
-  await page.getByLabel("Email").fill(email);
-  await page.getByLabel("Şifre", { exact: true }).fill(password);
-  await page.getByLabel("Şifre (tekrar)").fill(password);
-  for (const consent of await page.getByRole("checkbox").all()) await consent.check();
-  await page.getByRole("button", { name: "Kayıt ol", exact: true }).click();
-  await page.getByRole("heading", { name: "E-postanızı doğrulayın" }).waitFor();
-  await page.getByLabel("Doğrulama kodu").fill(await app.latestCode(email, "signup"));
-  await page.getByRole("button", { name: "Doğrula", exact: true }).click();
-  await page.getByTestId("app-root").waitFor();
-}
-
 const shown = (page: Page, testId: string) => page.getByTestId(testId).innerText();
 
 describe("calculators page", () => {
@@ -30,7 +13,7 @@ describe("calculators page", () => {
   beforeAll(async () => {
     app = await AppDriver.start();
     page = await app.open();
-    await signUpAndEnter(app, page, uniqueEmail("hesap"));
+    await app.signUpAndEnter(page, uniqueEmail("hesap"));
     await page.getByRole("button", { name: "Süre hesaplayıcı" }).first().click();
     await page.getByTestId("calculators").waitFor();
   });

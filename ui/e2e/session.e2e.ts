@@ -1,22 +1,9 @@
 // Sign-in, sign-up and the application frame, against the real host and the local backend.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { AppDriver, uniqueEmail } from "./harness/app";
+import { AppDriver, defaultPassword, uniqueEmail } from "./harness/app";
 import { HostDriver } from "./harness/host";
 
-const strongPassword = "Dilekçe2026";
-
-async function signUp(page: Page, email: string, password = strongPassword) {
-  await page.getByRole("button", { name: "Hesabınız yok mu? Kayıt olun", exact: true }).click();
-  await page.getByLabel("İsim").fill("Ayşe");
-  await page.getByLabel("Soyisim").fill("Yılmaz");
-  await page.getByLabel("Email").fill(email);
-  await page.getByLabel("Şifre", { exact: true }).fill(password);
-  await page.getByLabel("Şifre (tekrar)").fill(password);
-  for (const consent of await page.getByRole("checkbox").all()) await consent.check();
-  await page.getByRole("button", { name: "Kayıt ol", exact: true }).click();
-  await page.getByRole("heading", { name: "E-postanızı doğrulayın" }).waitFor();
-}
 
 async function signIn(page: Page, email: string, password: string) {
   await page.getByLabel("Email").fill(email);
@@ -60,7 +47,7 @@ describe("sign-in and the application frame", () => {
 
   it("signs up, confirms the e-mailed code and lands in the frame", async () => {
     const page = await app.open();
-    await signUp(page, member);
+    await app.signUp(page, member);
     await page.getByLabel("Doğrulama kodu").fill(await app.latestCode(member, "signup"));
     await page.getByRole("button", { name: "Doğrula", exact: true }).click();
     await page.getByTestId("app-root").waitFor();
@@ -78,10 +65,10 @@ describe("sign-in and the application frame", () => {
   it("sends an unconfirmed account to the code step with a fresh code", async () => {
     const pending = uniqueEmail("bekleyen");
     const first = await app.open();
-    await signUp(first, pending);
+    await app.signUp(first, pending);
     await first.close();
     const page = await app.open();
-    await signIn(page, pending, strongPassword);
+    await signIn(page, pending, defaultPassword);
     await page.getByText("E-postanız henüz doğrulanmamış. Adresinize 6 haneli bir kod gönderdik.").waitFor();
     await page.getByLabel("Doğrulama kodu").fill(await app.latestCode(pending, "signup"));
     await page.getByRole("button", { name: "Doğrula", exact: true }).click();

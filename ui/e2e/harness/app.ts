@@ -98,6 +98,27 @@ export class AppDriver {
     if (!response.ok) throw new Error(`ban failed: ${response.status} ${await response.text()}`);
   }
 
+  /** Fills and sends the sign-up form; ends on the e-mail code step. */
+  async signUp(page: Page, email: string, password = defaultPassword): Promise<void> {
+    await page.getByRole("button", { name: "Hesabınız yok mu? Kayıt olun", exact: true }).click();
+    await page.getByLabel("İsim").fill("Ayşe");
+    await page.getByLabel("Soyisim").fill("Yılmaz");
+    await page.getByLabel("Email").fill(email);
+    await page.getByLabel("Şifre", { exact: true }).fill(password);
+    await page.getByLabel("Şifre (tekrar)").fill(password);
+    for (const consent of await page.getByRole("checkbox").all()) await consent.check();
+    await page.getByRole("button", { name: "Kayıt ol", exact: true }).click();
+    await page.getByRole("heading", { name: "E-postanızı doğrulayın" }).waitFor();
+  }
+
+  /** Signs up, confirms the e-mailed code and waits for the application frame. */
+  async signUpAndEnter(page: Page, email: string, password = defaultPassword): Promise<void> {
+    await this.signUp(page, email, password);
+    await page.getByLabel("Doğrulama kodu").fill(await this.latestCode(email, "signup"));
+    await page.getByRole("button", { name: "Doğrula", exact: true }).click();
+    await page.getByTestId("app-root").waitFor();
+  }
+
   async latestCode(email: string, type: string): Promise<string> {
     const codes = await this.backend.readAuthCodes(email);
     const found = codes.find((entry) => entry.type === type);
@@ -111,6 +132,8 @@ export class AppDriver {
     return this.host?.stop();
   }
 }
+
+export const defaultPassword = "Dilekçe2026";
 
 let counter = 0;
 export const uniqueEmail = (label: string) => `${label}.${Date.now().toString(36)}${counter++}@ornek-buro.com.tr`;

@@ -4,6 +4,7 @@
 #include <brotli/encode.h>
 #include <sodium.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,21 @@ inline std::string brotli_compress(const std::string& input) {
 }
 
 // Owns the compressed bytes behind an asset_table.
+// Gzip framing (as a server sends with Content-Encoding: gzip, or as the OCR model is stored).
+inline std::string gzip(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+  std::string out(compressBound(data.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 struct fixture_table {
   explicit fixture_table(const std::map<std::string, std::string>& files, std::vector<std::string> hashes = {})
       : m_hashes(std::move(hashes)) {

@@ -21,8 +21,6 @@ namespace doravek::host {
 
 namespace {
 
-constexpr std::uint32_t max_payload = 64 * 1024;
-
 bool write_all(int fd, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -79,7 +77,7 @@ struct single_instance::impl {
       if (client < 0) continue;
       std::uint32_t header[2];
       if (read_all(client, header, sizeof header) && header[0] == config::single_instance_tag &&
-          header[1] <= max_payload) {
+          header[1] <= single_instance::max_payload) {
         std::string payload(header[1], '\0');
         if (read_all(client, payload.data(), payload.size())) {
           forwarded_start start = parse_forwarded(payload);

@@ -68,24 +68,6 @@ std::optional<std::string> deep_link_from_args(std::span<const std::string> args
   return url;
 }
 
-std::string format_forwarded(std::string_view cwd, std::span<const std::string> args) {
-  std::string payload(cwd);
-  for (const auto& arg : args) payload += "|" + arg;
-  return payload;
-}
-
-forwarded_start parse_forwarded(std::string_view payload) {
-  forwarded_start start;
-  std::size_t bar = payload.find('|');
-  start.cwd = std::string(payload.substr(0, bar));
-  while (bar != std::string_view::npos) {
-    std::size_t next = payload.find('|', bar + 1);
-    start.args.emplace_back(payload.substr(bar + 1, next == std::string_view::npos ? next : next - bar - 1));
-    bar = next;
-  }
-  return start;
-}
-
 bool external_open_allowed(std::string_view url) {
   for (std::string_view prefix : {"mailto:", "tel:", "http://", "https://", "webcal://"}) {
     if (url.substr(0, prefix.size()) != prefix) continue;

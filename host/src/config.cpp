@@ -17,10 +17,43 @@ const std::string_view update_target = "linux-x86_64";
 
 std::string update_endpoint() { return std::string(service_origin) + "/desktop/releases/latest.json"; }
 
-bool is_allowed_origin(std::string_view origin) {
-  for (auto port : port_candidates)
-    if (origin == "http://localhost:" + std::to_string(port)) return true;
+#if defined(DORAVEK_DEV_SERVER)
+const bool development_build = true;
+#else
+const bool development_build = false;
+#endif
+
+std::string content_url(std::uint16_t port, bool development) {
+  if (development) return std::string(dev_server_origin);
+  return "http://localhost:" + std::to_string(port);
+}
+
+std::vector<std::string> bridge_origins(bool development) {
+  std::vector<std::string> origins;
+  for (auto port : port_candidates) origins.push_back("http://localhost:" + std::to_string(port));
+  if (development) origins.push_back(origin_of(dev_server_origin));
+  return origins;
+}
+
+bool is_allowed_origin(std::string_view origin, bool development) {
+  for (const auto& allowed : bridge_origins(development))
+    if (origin == allowed) return true;
   return false;
+}
+
+std::string bridge_script_for(std::string_view script, const std::vector<std::string>& origins) {
+  constexpr std::string_view list_start = "var origins = [";
+  std::size_t begin = script.find(list_start);
+  if (begin == std::string_view::npos) return {};
+  begin += list_start.size();
+  std::size_t end = script.find(']', begin);
+  if (end == std::string_view::npos) return {};
+  std::string list;
+  for (const auto& origin : origins) {
+    if (!list.empty()) list += ", ";
+    list += '"' + origin + '"';  // origins are plain ASCII URLs of ours, nothing to escape
+  }
+  return std::string(script.substr(0, begin)) + list + std::string(script.substr(end));
 }
 
 std::string origin_of(std::string_view url) {

@@ -51,15 +51,19 @@ std::optional<context> build_context(std::uint16_t port) {
       if (!c.assets->find("/index.html")) return nullptr;
       c.policy = configured_content_security_policy();
       c.window.label = std::string(config::main_window_label);
-      c.window.url = "http://localhost:" + std::to_string(w->port);
+      c.window.url = config::content_url(w->port);
       c.window.title = std::string(config::product_name);
       c.window.width = config::main_window_width;
       c.window.height = config::main_window_height;
       c.window.min_width = config::main_window_min_width;
       c.window.min_height = config::main_window_min_height;
-      c.window.bridge_script = std::string(injected_bridge_script());
-      for (auto candidate : config::port_candidates)
-        c.window.bridge_origins.push_back("http://localhost:" + std::to_string(candidate));
+      c.window.bridge_origins = config::bridge_origins();
+      // The embedded page allows the injected script by its build-time hash, so a production build
+      // injects it byte for byte; the development server's page sends no such policy.
+      c.window.bridge_script = config::development_build
+                                   ? config::bridge_script_for(injected_bridge_script(), c.window.bridge_origins)
+                                   : std::string(injected_bridge_script());
+      if (c.window.bridge_script.empty()) return nullptr;
       w->out = std::move(c);
     } catch (...) {
     }
@@ -167,10 +171,13 @@ int main(int argc, char** argv) {
     app = &application_state;
   }
 
+  // A development build's window loads the development server, so the bundle is not served.
   std::unique_ptr<ui_server> server;
-  auto started = ui_server::start({.host = "localhost", .port = port, .assets = ctx->assets, .policy = ctx->policy});
-  if (started) server = std::move(*started);
-  else std::fprintf(stderr, "[ui-server] %s\n", started.error().message.c_str());
+  if (!config::development_build) {
+    auto started = ui_server::start({.host = "localhost", .port = port, .assets = ctx->assets, .policy = ctx->policy});
+    if (started) server = std::move(*started);
+    else std::fprintf(stderr, "[ui-server] %s\n", started.error().message.c_str());
+  }
 
   bridge::dispatcher table;
   if (auto registered = application_state.register_commands(table); !registered) {
@@ -187,7 +194,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (stdio_mode) {
-    bridge::json ready{{"ready", true}, {"port", port}, {"pid", ::getpid()}, {"commands", table.names()}};
+    bridge::json ready{{"ready", true}, {"port", port}, {"url", ctx->window.url}, {"pid", ::getpid()},
+                       {"commands", table.names()}};
     std::printf("%s\n", ready.dump().c_str());
     std::fflush(stdout);
   }

@@ -183,6 +183,7 @@ TEST(port_choice, serves_on_the_first_free_candidate_and_survives_none_free) {
     auto ready = host.next_line();
     ASSERT_TRUE(ready);
     EXPECT_EQ((*ready)["port"], expected);
+    EXPECT_EQ((*ready)["url"], "http://localhost:" + std::to_string(expected)) << "the window loads what is served";
     EXPECT_NE(expected, 14199);
     httplib::Client client("localhost", expected);
     auto page = client.Get("/");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace doravek::host::config {
 
@@ -35,8 +36,19 @@ std::string update_endpoint();  // service origin + "/desktop/releases/latest.js
 // The manifest's platform entry this build installs from.
 extern const std::string_view update_target;
 
-// Origins whose pages in the main window get the bridge.
-bool is_allowed_origin(std::string_view origin);
+// A development build (CMake option DORAVEK_HOST_DEV_SERVER) loads the interface from the Vite
+// server at `dev_server_origin` instead of the embedded bundle.
+extern const bool development_build;
+
+// What the main window loads: "http://localhost:<port>", or the development server's address.
+std::string content_url(std::uint16_t port, bool development = development_build);
+// Origins whose pages in the main window get the bridge: the three loopback ports, and in a
+// development build the development server as well.
+std::vector<std::string> bridge_origins(bool development = development_build);
+bool is_allowed_origin(std::string_view origin, bool development = development_build);
+// The injected script with its own origin check widened to `origins`; empty when the script has no
+// such list to widen.
+std::string bridge_script_for(std::string_view script, const std::vector<std::string>& origins);
 // "http://localhost:14199" from "http://localhost:14199/any/path?x"; empty when not http(s).
 std::string origin_of(std::string_view url);
 

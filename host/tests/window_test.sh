@@ -10,7 +10,9 @@ mkdir -p "$out"
 runtime="$(mktemp -d)"
 chmod 700 "$runtime"
 log="$out/host.log"
-export XDG_RUNTIME_DIR="$runtime" DORAVEK_WEB_CONSOLE=1
+# A fresh profile, so no session or stored state from another run changes what the window shows.
+export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data" XDG_CACHE_HOME="$runtime/cache" \
+  XDG_CONFIG_HOME="$runtime/config" DORAVEK_WEB_CONSOLE=1
 # Containers have no user namespaces for WebKit's sandbox; the test page is our own bundle.
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 "$host" >"$log" 2>&1 &

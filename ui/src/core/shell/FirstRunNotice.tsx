@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { local } from "../../data/storage";
 import { config } from "../config";
 import { Modal } from "../ui/Modal";
@@ -6,6 +6,13 @@ import { keys } from "./views";
 
 export function FirstRunNotice({ onOpenText }: { onOpenText: (which: "yasal-uyari" | "kullanim-kosullari") => void }) {
   const [accepted, setAccepted] = useState(local.get(keys.disclaimerAccepted) === "1");
+  const accept = useRef<HTMLButtonElement>(null);
+  // The dialog takes focus when it opens; the answer most people give is then one Enter away.
+  useEffect(() => {
+    if (accepted) return;
+    const frame = requestAnimationFrame(() => accept.current?.focus());
+    return () => cancelAnimationFrame(frame);
+  }, [accepted]);
   if (accepted) return null;
   return (
     <Modal title={`${config.shortName}'a hoş geldiniz`}>
@@ -27,6 +34,7 @@ export function FirstRunNotice({ onOpenText }: { onOpenText: (which: "yasal-uyar
       <div className="modal__actions">
         <button
           className="button button--primary"
+          ref={accept}
           onClick={() => {
             local.set(keys.disclaimerAccepted, "1");
             setAccepted(true);

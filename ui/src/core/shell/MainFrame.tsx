@@ -75,6 +75,8 @@ export function MainFrame() {
 
   // Start of the frame: telemetry, settings requested in the address, history and window events.
   useEffect(() => {
+    // One line in the page's console: the desktop window's diagnostics watch for it.
+    console.info("[App] çerçeve açıldı");
     void runAppStartTelemetry();
     void refreshLegalDataFromBackend();
     void maskeHaritasiniYukle();

@@ -203,7 +203,9 @@ for (const [w, n] of nerFirst) {
 const surnames = new Set([...fakerLast, ...commonSurnames]);
 for (const [w, n] of nerLast) {
   if (!plain(w) || w.length < 3 || places.has(w) || stopWords.has(w)) continue;
-  if (common(w) && n < 2 && !nerFirst.has(w)) continue;
+  // An everyday word ends a person's name in the corpus as a surname only when a lexicon or
+  // faker also has it as a name (Demir, Terim; not "tören").
+  if (common(w) && !(nlProper.has(w) || hunspellProper.has(w) || fakerLast.has(w) || firstNames.has(w))) continue;
   surnames.add(w);
 }
 // Of the lexicons' proper nouns, nlptoolkit's alone hold many foreign given names and places: a
@@ -222,6 +224,13 @@ for (const w of nlProper.keys()) {
     continue;
   surnames.add(w);
 }
+// Zemberek's person names hold family names too (Öktürk, Yeğiner): one with a surname's shape that
+// faker does not give as a first name is taken as a surname as well.
+for (const w of zemberekPersons) {
+  if (fakerFirst.has(w) || common(w) || notPersonShape(w)) continue;
+  if (/(oglu|soy|turk|tas|dag|kaya|demir|er|el|kan|can|han|tekin|yurt|alp|ok|oz)$/.test(w) && w.length >= 5) surnames.add(w);
+}
+
 // "-oğlu" names: those that villages and quarters are named after, and the ones formed from men's
 // first names (Ahmetoğlu, Hasanoğlu).
 const quarters = JSON.parse(readFileSync(join(neighbourhoods, "neighbourhoodsByDistrictAndCityCode.json"), "utf8"));
@@ -237,7 +246,8 @@ for (const w of menFirst) if (w.length >= 3 && !common(w)) surnames.add(`${w}ogl
 // written in lower case far more often than as a name in the corpus, or more often part of an
 // organisation or place than of a person.
 const ordinary = new Set([...provinces, ...hand("ordinary-words.txt").map(fold)]);
-const keepAsName = new Set([...commonSurnames, ...hand("first-names.txt").map(fold)]);
+const handFirst = new Set(hand("first-names.txt").map(fold));
+const keepAsName = new Set([...commonSurnames, ...handFirst]);
 // A given name faker or the hand list gives is kept as a name (it may still be barred from
 // starting a pair, below) unless the hand lists say otherwise.
 const givenName = (w) => fakerFirst.has(w) || keepAsName.has(w);
@@ -251,20 +261,30 @@ for (const w of new Set([...firstNames, ...surnames])) {
     (frequentWords.has(w) && common(w)) ||
     (lower >= 3 && lower > 4 * asName && common(w)) ||
     (other >= 2 && other > 2 * asName);
-  if (legal || (wordFirst && !givenName(w))) ordinary.add(w);
+  // A given name that the corpus never shows as a name but often as a word is one only by
+  // folding ("boru" is Börü folded, but the pipe in a text).
+  if (legal || (wordFirst && (!givenName(w) || (asName === 0 && lower >= 3 && !keepAsName.has(w))))) ordinary.add(w);
   else if (wordFirst) everyday.add(w);
 }
 // A first name that is an everyday word and that neither faker, the corpus nor the hand list
 // knows as a person's name ("İcmal", "Karye") is read as the word.
 const attestedName = (w) => fakerFirst.has(w) || fakerLast.has(w) || nerPerson.has(w) || keepAsName.has(w);
 for (const w of firstNames) if (hunspellCommon.has(w) && (zemberekCommon.has(w) || nlCommon.has(w)) && !attestedName(w)) ordinary.add(w);
+// Likewise a district that only a lexicon gives as a name (Kepez, Kula) is the place.
+for (const w of new Set([...firstNames, ...surnames])) if (districts.has(w) && !attestedName(w)) ordinary.add(w);
 for (const w of notNames) ordinary.add(w);
-for (const w of ordinary) firstNames.delete(w), surnames.delete(w);
+// A province that is also a family name (Bingöl, Aydın) stays a surname, so that a first name
+// before it still makes a pair; as a first word it is read as the place.
+const provinceSurname = (w) => provinces.has(w) && (fakerLast.has(w) || (nerLast.get(w) ?? 0) >= 1 || commonSurnames.includes(w));
+for (const w of ordinary) {
+  firstNames.delete(w);
+  if (!provinceSurname(w)) surnames.delete(w);
+}
 
 // First names that are also everyday words may not start a first-name + surname pair.
 const pairBlockers = new Set(hand("pair-blockers.txt").map(fold));
 for (const w of firstNames) {
-  if (ordinary.has(w) || commonSurnames.includes(w)) continue;
+  if (ordinary.has(w) || keepAsName.has(w)) continue;
   // A given name common enough to be written in lower case only as a name (murat, kemal) stays
   // free to start a pair unless the corpus has it in lower case as a word.
   const word = hunspellCommon.has(w) && (zemberekCommon.has(w) || nlCommon.has(w));

@@ -135,6 +135,10 @@ result<std::unique_ptr<single_instance>> single_instance::acquire(const std::str
     // The handle is not ours to keep: when the running copy ends, the name must go with it.
     ::CloseHandle(std::exchange(state->mutex, nullptr));
     if (HWND target = find_receiver()) {
+      // This start is what the user just did, so it may hand the foreground to the running copy,
+      // which will raise its window; Windows refuses that to a background process otherwise.
+      DWORD running = 0;
+      if (::GetWindowThreadProcessId(target, &running)) ::AllowSetForegroundWindow(running);
       COPYDATASTRUCT data{};
       data.dwData = config::single_instance_tag;
       data.cbData = static_cast<DWORD>(payload.size());

@@ -23,16 +23,26 @@ flags=(-std=c++20 -Wall -Wextra -Werror -O1
 shared=("$root/host/src/single_instance_win32.cpp" "$root/host/src/single_instance_payload.cpp"
         "$root/engine/src/text/utf.cpp")
 
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The platform file cannot be linked alone (the host's core is not cross-built), so each Win32
+# function it imports is looked up in mingw-w64's import libraries instead.
+nm=x86_64-w64-mingw32-nm
+win32_exports="$(for lib in kernel32 user32 shell32 gdi32; do "$nm" "$("$cxx" -print-file-name="lib$lib.a")"; done |
+                 awk '$2 == "I" && $3 ~ /^__imp_/ { print $3 }' | sort -u)"
+[ -n "$win32_exports" ] || fail "mingw-w64's Win32 import libraries not found"
 for source in "$root"/host/src/platform/wv2/*.cpp; do
   [ -e "$source" ] || continue
-  "$cxx" "${flags[@]}" -I"$root/host/src" -c "$source" -o "$out/$(basename "$source" .cpp).o"
+  object="$out/$(basename "$source" .cpp).o"
+  "$cxx" "${flags[@]}" -I"$root/host/src" -c "$source" -o "$object"
+  for symbol in $("$nm" -u "$object" | awk '$2 ~ /^__imp_/ { print $2 }'); do
+    grep -qx "$symbol" <<<"$win32_exports" || fail "$(basename "$source") imports $symbol, which Windows does not export"
+  done
 done
 
 "$windres" -O coff -i "$rc" -o "$out/version.o"
 "$cxx" "${flags[@]}" -static "$root/host/tests/win32/single_instance_probe.cpp" "${shared[@]}" "$out/version.o" \
   -o "$out/single_instance_probe.exe" -luser32 -lshell32
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$objdump" -f "$out/single_instance_probe.exe" | grep -q "file format pei-x86-64" || fail "not a Win64 executable"
 imports="$("$objdump" -p "$out/single_instance_probe.exe" | awk '/DLL Name:/ {print $3}')"

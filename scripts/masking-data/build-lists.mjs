@@ -197,12 +197,29 @@ for (const [w, n] of nerFirst) {
     firstNames.add(w);
 }
 
+// Compound given names of the lexicon (Gülfeda, Nurhayat, Yücenur, Cengizhan): a known first name
+// joined with one of the name-forming words.
+const nameParts = ["gul", "nur", "can", "han", "naz", "su", "ay"];
+const compoundNames = new Set(); // may be family names as well (Demircan, Canseven)
+for (const w of nlProper.keys()) {
+  if (!plain(w) || firstNames.has(w) || places.has(w) || common(w) || w.length < 6) continue;
+  for (const part of nameParts) {
+    const head = w.startsWith(part) ? w.slice(part.length) : null;
+    const tail = w.endsWith(part) ? w.slice(0, -part.length) : null;
+    if ((head && head.length >= 3 && firstNames.has(head)) || (tail && tail.length >= 3 && firstNames.has(tail))) {
+      firstNames.add(w);
+      compoundNames.add(w);
+      break;
+    }
+  }
+}
+
 // Surnames: faker's, the common ones, the corpus's last words of person names, the lexicons'
 // proper nouns that are no first name, place or everyday word, and the "-oğlu" names formed from
 // men's first names (Ahmetoğlu, Hasanoğlu), the commonest kind of Turkish surname.
 const surnames = new Set([...fakerLast, ...commonSurnames]);
 for (const [w, n] of nerLast) {
-  if (!plain(w) || w.length < 3 || places.has(w) || stopWords.has(w)) continue;
+  if (!plain(w) || w.length < 3 || stopWords.has(w)) continue;
   // An everyday word ends a person's name in the corpus as a surname only when a lexicon or
   // faker also has it as a name (Demir, Terim; not "tören").
   if (common(w) && !(nlProper.has(w) || hunspellProper.has(w) || fakerLast.has(w) || firstNames.has(w))) continue;
@@ -217,7 +234,7 @@ const surnameShape =
 const surnameStart = /^(kara|ak|oz|yil|gok|bay|kal|tas|dem|kur|uz|sar|ay|er|ol|sen|tun|cak|bal|ars|alt|tek|yuc|bas|dur|gun|kil|koc|ulu|yal)/;
 const knownElsewhere = (w) => hunspellProper.has(w) || nerLast.has(w) || nerPerson.has(w);
 for (const w of nlProper.keys()) {
-  if (!plain(w) || firstNames.has(w) || places.has(w) || notPersonShape(w)) continue;
+  if (!plain(w) || (firstNames.has(w) && !compoundNames.has(w)) || places.has(w) || notPersonShape(w)) continue;
   if (/(.)\1\1/.test(w) || /[qwx]/.test(w)) continue;
   if ((nerOther.get(w) ?? 0) > (nerPerson.get(w) ?? 0)) continue;
   if (!knownElsewhere(w) && !turkishLetter.test(nlProper.get(w) ?? "") && !surnameShape.test(w) && !surnameStart.test(w))

@@ -1,12 +1,13 @@
 // Deployment settings. They are fixed when the interface is built (Vite environment variables);
 // `./run` builds against the local backend. A runtime override in local storage
-// (`doravek.backend.v1`, JSON {url, anonKey}) lets one build talk to another backend, which the
-// end-to-end tests use to reach their throwaway backend.
+// (`doravek.backend.v1`, JSON {url, anonKey, captchaSiteKey}) lets one build talk to another
+// backend, which the end-to-end tests use to reach their throwaway backend and its captcha set-up.
 import { readJson } from "../data/storage";
 
 interface BackendOverride {
   url?: string;
   anonKey?: string;
+  captchaSiteKey?: string;
 }
 
 const env = import.meta.env;
@@ -17,7 +18,7 @@ export const config = {
   anonKey: override.anonKey ?? env.VITE_SUPABASE_ANON_KEY ?? "",
   supportEmail: env.VITE_SUPPORT_EMAIL ?? "destek@doravek.ai",
   webOrigin: env.VITE_WEB_ORIGIN ?? "https://doravek.ai",
-  captchaSiteKey: env.VITE_CAPTCHA_SITE_KEY ?? "",
+  captchaSiteKey: override.captchaSiteKey ?? env.VITE_CAPTCHA_SITE_KEY ?? "",
   signUpTagline: env.VITE_SIGNUP_TAGLINE ?? "Hukuki araştırma ve dilekçe yazımında yapay zeka desteği.",
   shortName: "Doravek AI",
   fullName: "Doravek AI Agent",

@@ -72,9 +72,18 @@ export interface ChatState {
   input?: string;
 }
 
+/** What a turn carries of the attached documents: their blocks and the names new in this turn. */
+export interface TurnAttachments {
+  /** Appended to the question as it stands; masked with it. */
+  text: string;
+  names: string[];
+}
+
 export interface ChatHooks {
   onChatCreated?(id: string): void;
   onListsChanged?(): void;
+  /** Asked once as each conversation turn starts; the documents count as sent from then on. */
+  takeAttachments?(): TurnAttachments | null;
 }
 
 export const messages = {
@@ -303,9 +312,11 @@ export class ChatSession {
     const answerId = uuid();
     const now = Date.now();
     const before = this.state.messages;
+    const attached = this.hooks.takeAttachments?.() ?? null;
+    const ekler = attached?.names.length ? attached.names : undefined;
     const answer: ChatMessage = { kind: "assistant", id: answerId, text: "", createdAt: now, status: "streaming", mode: "interpret", stages: [] };
     this.set({
-      messages: [...before, ...(skipUserBubble ? [] : [{ kind: "user" as const, id: userId, text: question, createdAt: now }]), answer],
+      messages: [...before, ...(skipUserBubble ? [] : [{ kind: "user" as const, id: userId, text: question, createdAt: now, ekler }]), answer],
     });
 
     const chatReady = this.ensureChat("sohbet", question);
@@ -313,7 +324,7 @@ export class ChatSession {
     const saved = (async () => {
       const chatId = await chatReady;
       if (!chatId) return false;
-      if (!skipUserBubble) await insertMessage({ chatId, id: userId, kind: "user", text: question, meta: {} });
+      if (!skipUserBubble) await insertMessage({ chatId, id: userId, kind: "user", text: question, meta: ekler ? { ekler } : {} });
       const inserted = await insertMessage({ chatId, id: answerId, kind: "assistant", text: "", status: "streaming", meta: {} });
       await updateChat(chatId, { mode: "sohbet", last_query: question });
       this.hooks.onListsChanged?.();
@@ -326,7 +337,7 @@ export class ChatSession {
     const mask = maskePaketi();
     const profile = profileField();
     const body = {
-      query: mask.gizle(composeQuery({ question })),
+      query: mask.gizle(composeQuery({ question, attachments: attached?.text })),
       history: mask.gecmis(history.history),
       ...(history.summary ? { summary: mask.gizle(history.summary) } : {}),
       ...(profile ? { profile } : {}),

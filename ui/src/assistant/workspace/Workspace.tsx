@@ -1,11 +1,22 @@
 // The assistant workspace: the empty start with the modes and the composer, and, once a question
-// is asked or a stored conversation opened, the conversation with its composer underneath.
-import { useEffect, useState, useSyncExternalStore } from "react";
+// is asked or a stored conversation opened, the conversation with its composer underneath. Each
+// mode keeps its own attached documents; files dropped anywhere on the window join the current
+// mode's list, and documents worth it are scanned for statutory deadlines.
+import { type ReactNode, Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { CentredSpinner } from "../../core/ui/Spinner";
 import { modeLabels, type Mode } from "../../core/shell/views";
+import type { DocumentText } from "../../engine/intake";
+import { DocumentDeadlines } from "../../practice/deadlines/DocumentDeadlines";
 import { ChatSession } from "../chat/chatSession";
 import { ChatThread } from "../chat/ChatThread";
+import { ekleriGetir, ekleriKaydet } from "../conversations/attachments";
+import { type AttachmentSets, documentKey, emptySets, restoredAsSent, takeForTurn } from "./attachments";
 import "../chat/chat.css";
+import "./workspace.css";
+
+// The tray brings the intake readers with it; they load their heavy libraries only when a file of
+// their kind arrives.
+const AttachmentTray = lazy(() => import("../../documents/intake/AttachmentTray").then((m) => ({ default: m.AttachmentTray })));
 
 const offeredModes: Mode[] = ["sohbet", "karar", "mevzuat", "dilekce", "sozlesme"];
 const placeholder = "Sorunuzu yazın; ilgili içtihat ve mevzuatla yanıtlayalım.";
@@ -21,6 +32,13 @@ export interface WorkspaceProps {
   onBusyChange?: (busy: boolean) => void;
 }
 
+interface Attachments {
+  mode: Mode;
+  documents: DocumentText[];
+  onDocumentsChange: (documents: DocumentText[]) => void;
+  onRemove: () => void;
+}
+
 function Composer({
   text,
   setText,
@@ -28,6 +46,7 @@ function Composer({
   enabled,
   onSend,
   onStop,
+  attachments,
   rows = 3,
 }: {
   text: string;
@@ -36,8 +55,23 @@ function Composer({
   enabled: boolean;
   onSend: () => void;
   onStop: () => void;
+  attachments: Attachments;
   rows?: number;
 }) {
+  const actions: ReactNode = (
+    <>
+      <span className="composer__hint">Kişisel veriler gönderilmeden önce maskelenir.</span>
+      {busy ? (
+        <button type="button" className="button button--ghost" onClick={onStop}>
+          Durdur
+        </button>
+      ) : (
+        <button type="button" className="button button--primary" disabled={!enabled || !text.trim()} onClick={onSend}>
+          Gönder
+        </button>
+      )}
+    </>
+  );
   return (
     <div className="composer">
       <textarea
@@ -54,26 +88,78 @@ function Composer({
           }
         }}
       />
-      <div className="composer__bar">
-        <span className="composer__hint">Kişisel veriler gönderilmeden önce maskelenir.</span>
-        {busy ? (
-          <button type="button" className="button button--ghost" onClick={onStop}>
-            Durdur
-          </button>
-        ) : (
-          <button type="button" className="button button--primary" disabled={!enabled || !text.trim()} onClick={onSend}>
-            Gönder
-          </button>
-        )}
-      </div>
+      <Suspense fallback={<div className="composer__bar composer__bar--end">{actions}</div>}>
+        <AttachmentTray key={attachments.mode} {...attachments} actions={actions} />
+      </Suspense>
     </div>
   );
 }
 
 export function Workspace({ mode, onModeChange, initialText = "", conversationId, onConversationCreated, onListsChanged, onBusyChange }: WorkspaceProps) {
-  const [session] = useState(() => new ChatSession({ onChatCreated: onConversationCreated, onListsChanged }));
+  const [sets, setSets] = useState<AttachmentSets>(emptySets);
+  const setsRef = useRef(sets);
+  setsRef.current = sets;
+  // The conversation's list changed here (added, removed or sent), so it is saved with the
+  // conversation; until then a reopened conversation's stored list is not overwritten.
+  const sohbetChanged = useRef(false);
+  // Documents brought back with a reopened conversation were scanned when they were first attached.
+  const restored = useRef(new Set<string>());
+  const [removals, setRemovals] = useState(0);
+  const [session] = useState(
+    () =>
+      new ChatSession({
+        onChatCreated: onConversationCreated,
+        onListsChanged,
+        // A conversation turn takes the conversation mode's documents and marks them sent.
+        takeAttachments: () => {
+          const taken = takeForTurn(setsRef.current.sohbet);
+          if (!taken) return null;
+          sohbetChanged.current = true;
+          setsRef.current = { ...setsRef.current, sohbet: taken.documents };
+          setSets(setsRef.current);
+          return taken.turn;
+        },
+      }),
+  );
   const state = useSyncExternalStore(session.subscribe, session.getState);
   const [text, setText] = useState(initialText);
+  const setDocuments = useCallback(
+    (documents: DocumentText[]) => {
+      if (mode === "sohbet") sohbetChanged.current = true;
+      setsRef.current = { ...setsRef.current, [mode]: documents };
+      setSets(setsRef.current);
+    },
+    [mode],
+  );
+  const attachments: Attachments = {
+    mode,
+    documents: sets[mode],
+    onDocumentsChange: setDocuments,
+    onRemove: () => setRemovals((n) => n + 1),
+  };
+  const scanned = useMemo(() => sets[mode].filter((d) => !restored.current.has(documentKey(d))), [sets, mode]);
+  const deadlines = <DocumentDeadlines documents={scanned} mode={mode} cleared={removals} />;
+
+  const chatId = state.chatId;
+  useEffect(() => {
+    if (chatId && sohbetChanged.current) void ekleriKaydet(chatId, sets.sohbet).catch(() => {});
+  }, [chatId, sets.sohbet]);
+  useEffect(() => {
+    if (!chatId || sohbetChanged.current || setsRef.current.sohbet.length) return;
+    let live = true;
+    void ekleriGetir(chatId)
+      .then((found) => {
+        if (!live || !found?.length || sohbetChanged.current || setsRef.current.sohbet.length) return;
+        const documents = restoredAsSent(found);
+        for (const d of documents) restored.current.add(documentKey(d));
+        setsRef.current = { ...setsRef.current, sohbet: documents };
+        setSets(setsRef.current);
+      })
+      .catch(() => {});
+    return () => {
+      live = false;
+    };
+  }, [chatId]);
 
   useEffect(() => {
     // The conversation this workspace just created is already on screen.
@@ -112,9 +198,10 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
       <div className="workspace workspace--chat" data-testid="workspace">
         <div className="workspace__scroll">
           <ChatThread messages={state.messages} session={session} />
+          <div className="workspace__deadlines">{deadlines}</div>
         </div>
         <div className="workspace__dock">
-          <Composer text={text} setText={setText} busy={busy} enabled onSend={send} onStop={() => session.cancelAll()} rows={2} />
+          <Composer text={text} setText={setText} busy={busy} enabled onSend={send} onStop={() => session.cancelAll()} attachments={attachments} rows={2} />
         </div>
       </div>
     );
@@ -131,8 +218,9 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
             </button>
           ))}
         </div>
-        <Composer text={text} setText={setText} busy={busy} enabled={chatting} onSend={send} onStop={() => session.cancelAll()} />
+        <Composer text={text} setText={setText} busy={busy} enabled={chatting} onSend={send} onStop={() => session.cancelAll()} attachments={attachments} />
         <p className="workspace__notice">Yapay zeka hata yapabilir, kaynağından doğrulayın.</p>
+        {deadlines}
       </div>
     </div>
   );

@@ -9,25 +9,36 @@ import { type ScanDocument, type ScanOptions, type ScanResult, scanDocumentDeadl
 
 const unscannedModes: ReadonlySet<Mode> = new Set(["sozlesme", "karsilastir"]);
 
-export function useDocumentDeadlineScan(documents: readonly ScanDocument[], mode: Mode, options: ScanOptions = {}) {
+// An attached document is the same one as long as its name and time of intake are: marking it sent
+// gives a new record, not a new document.
+const documentKey = (document: ScanDocument) => `${document.name}\u0000${document.uploadedAt ?? ""}`;
+
+/** `cleared` changing (the user took a document out) drops a showing card; later results may show. */
+export function useDocumentDeadlineScan(documents: readonly ScanDocument[], mode: Mode, options: ScanOptions = {}, cleared = 0) {
   const [card, setCard] = useState<ScanResult | null>(null);
   const [scanning, setScanning] = useState(0);
-  const started = useRef(new WeakSet<ScanDocument>());
-  const attached = useRef(documents);
+  const started = useRef(new Set<string>());
+  const attached = useRef(new Set<string>());
   const shown = useRef(false);
   const optionsRef = useRef(options);
-  attached.current = documents;
+  attached.current = new Set(documents.map(documentKey));
   optionsRef.current = options;
+
+  useEffect(() => {
+    shown.current = false;
+    setCard(null);
+  }, [cleared]);
 
   useEffect(() => {
     if (unscannedModes.has(mode)) return;
     for (const document of documents) {
-      if (started.current.has(document) || !worthScanning(document)) continue;
-      started.current.add(document);
+      const key = documentKey(document);
+      if (started.current.has(key) || !worthScanning(document)) continue;
+      started.current.add(key);
       setScanning((n) => n + 1);
       scanDocumentDeadlines(document, optionsRef.current)
         .then((result) => {
-          if (!result.found || shown.current || !attached.current.includes(document)) return;
+          if (!result.found || shown.current || !attached.current.has(key)) return;
           shown.current = true;
           setCard(result);
         })
@@ -43,12 +54,15 @@ export function DocumentDeadlines({
   documents,
   mode,
   options,
+  cleared,
 }: {
   documents: readonly ScanDocument[];
   mode: Mode;
   options?: ScanOptions;
+  /** Changes when the user removes a document: a showing card goes. */
+  cleared?: number;
 }) {
-  const { card, scanning } = useDocumentDeadlineScan(documents, mode, options);
+  const { card, scanning } = useDocumentDeadlineScan(documents, mode, options, cleared);
   return (
     <>
       {scanning && !card && (

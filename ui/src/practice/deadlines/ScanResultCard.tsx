@@ -12,6 +12,12 @@ export const trDate = (iso: string): string => `${iso.slice(8, 10)}.${iso.slice(
 
 const rolledNotePrefix = "Takvime göre son gün";
 
+// The date field draws its value in the operating system's format; the long Turkish form beside it
+// leaves no doubt about day and month on a machine set up in another language.
+const longFormat = new Intl.DateTimeFormat("tr-TR", { day: "numeric", month: "long", year: "numeric", weekday: "long", timeZone: "UTC" });
+const longTrDate = (iso: string): string =>
+  /^\d{4}-\d{2}-\d{2}$/.test(iso) ? longFormat.format(new Date(`${iso}T00:00:00Z`)) : "";
+
 function Badge({ item }: { item: ComputedDeadline }) {
   if (item.daysLeft === null) return <span className="deadline-badge">tarih girilince hesaplanır</span>;
   if (item.daysLeft < 0) return <span className="deadline-badge deadline-badge--past">süre geçmiş</span>;
@@ -58,7 +64,10 @@ export function ScanResultCard({ result, today }: { result: ScanResult; today?: 
           {result.startDateLabel}
           {result.confidence === "low" && <em className="deadline-card__verify"> tarihi doğrulayın</em>}
         </span>
-        <input className="field__input" type="date" value={startDate} onChange={(e) => setStartDate(e.target.value)} />
+        <span className="deadline-card__date">
+          <input className="field__input" type="date" value={startDate} onChange={(e) => setStartDate(e.target.value)} />
+          <span className="deadline-card__long" aria-hidden="true">{longTrDate(startDate)}</span>
+        </span>
       </label>
       {!startDate && (
         <p className="notice notice--info">

@@ -32,6 +32,8 @@ export interface ScanResult {
 export interface ScanDocument {
   name: string;
   text: string;
+  /** With the name, tells one attached document from another. */
+  uploadedAt?: number;
 }
 
 export interface ScanOptions {

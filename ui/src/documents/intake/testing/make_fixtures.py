@@ -134,6 +134,23 @@ with tempfile.TemporaryDirectory() as tmp:
                     "--convert-to", "doc:MS Word 97", "--outdir", tmp, fodt], check=True, capture_output=True)
     write("dilekce.doc", open(os.path.join(tmp, "dilekce.doc"), "rb").read())
 
+    # A served petition naming a person and a T.C. identity number, with a service date: worth a
+    # deadline scan, and what masking must keep off the wire.
+    fodt = os.path.join(tmp, "teblig.fodt")
+    paragraphs = ["İSTANBUL 3. ASLİYE HUKUK MAHKEMESİ", "Dosya No: 2026/123 Esas",
+                  "Davacı Ahmet Yılmaz (T.C. kimlik no 10000000146) vekili tarafından açılan alacak davasında "
+                  "dava dilekçesi davalıya 15.10.2026 tarihinde tebliğ edilmiştir.",
+                  "Davalı iki hafta içinde cevap dilekçesi vermelidir; süresinde cevap vermeyen davalı, "
+                  "davacının iddialarını inkâr etmiş sayılır."]
+    with open(fodt, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+                'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2" '
+                'office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>'
+                + "".join(f"<text:p>{p}</text:p>" for p in paragraphs) + "</office:text></office:body></office:document>")
+    subprocess.run(["soffice", "--headless", "--norestore", f"-env:UserInstallation=file://{profile}",
+                    "--convert-to", "docx:MS Word 2007 XML", "--outdir", tmp, fodt], check=True, capture_output=True)
+    write("teblig.docx", open(os.path.join(tmp, "teblig.docx"), "rb").read())
+
 def tiff(pages):
     """Uncompressed greyscale TIFF, one IFD per (width, height); pixels black on the left half."""
     import struct

@@ -290,23 +290,23 @@ for (const w of firstNames) if (hunspellCommon.has(w) && (zemberekCommon.has(w) 
 // Likewise a district that only a lexicon gives as a name (Kepez, Kula) is the place.
 for (const w of new Set([...firstNames, ...surnames])) if (districts.has(w) && !attestedName(w)) ordinary.add(w);
 for (const w of notNames) ordinary.add(w);
-// A province that is also a family name (Bingöl, Aydın) stays a surname, so that a first name
-// before it still makes a pair; as a first word it is read as the place.
-const provinceSurname = (w) => provinces.has(w) && (fakerLast.has(w) || (nerLast.get(w) ?? 0) >= 1 || commonSurnames.includes(w));
+// A province or district that is also a family name (Bingöl, Aydın, İmamoğlu, Genç) stays a
+// surname, so that a first name before it still makes a pair; as a first word it is the place.
+const placeSurname = (w) =>
+  districts.has(w) || (provinces.has(w) && (fakerLast.has(w) || (nerLast.get(w) ?? 0) >= 1 || commonSurnames.includes(w)));
 for (const w of ordinary) {
   firstNames.delete(w);
-  if (!provinceSurname(w)) surnames.delete(w);
+  if (!placeSurname(w)) surnames.delete(w);
 }
 
 // First names that are also everyday words may not start a first-name + surname pair.
 const pairBlockers = new Set(hand("pair-blockers.txt").map(fold));
 for (const w of firstNames) {
   if (ordinary.has(w) || keepAsName.has(w)) continue;
-  // A given name common enough to be written in lower case only as a name (murat, kemal) stays
-  // free to start a pair unless the corpus has it in lower case as a word.
+  // The hand list's frequent given names (murat, kemal) and the common surnames stay free to
+  // start a pair: in lower case they are far more often the name than the word.
   const word = hunspellCommon.has(w) && (zemberekCommon.has(w) || nlCommon.has(w));
-  if (everyday.has(w) || (hunspellCommon.has(w) && !givenName(w)) || (word && (nerLower.get(w) ?? 0) >= 1))
-    pairBlockers.add(w);
+  if (everyday.has(w) || word || (hunspellCommon.has(w) && !givenName(w))) pairBlockers.add(w);
 }
 for (const w of ordinary) pairBlockers.delete(w);
 

@@ -4,9 +4,10 @@ import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { backend } from "../backend/client";
 import { config } from "../config";
 import { Spinner } from "../ui/Spinner";
-import { captchaDiagnostic, captchaToken } from "./captcha";
+import { captchaToken } from "./captcha";
 import { consentProblem, signUpMetadata, storePendingConsents, type ConsentValues } from "./consents";
 import { ConsentChecks } from "./ConsentChecks";
+import { ErrorNotice } from "./ErrorNotice";
 import { startGoogleSignIn } from "./googleSignIn";
 import { authMessage, codeMessage, disposableAddressText, refusedAddressText } from "./messages";
 import { passwordProblem } from "./passwordRules";
@@ -301,7 +302,6 @@ export function SignInForm({ registrationHidden = false }: { registrationHidden?
       break;
   }
 
-  const diagnostic = error.includes("Güvenlik doğrulaması") ? captchaDiagnostic() : null;
   return (
     <section className="auth" aria-labelledby="auth-title" data-state={state}>
       <h1 id="auth-title" className="auth__title">
@@ -309,12 +309,7 @@ export function SignInForm({ registrationHidden = false }: { registrationHidden?
       </h1>
       <p className="auth__subtitle">{subtitle}</p>
       {info && <p className="notice notice--info">{info}</p>}
-      {error && (
-        <p className="notice notice--error" role="alert">
-          {error}
-          {diagnostic && <span className="notice__detail">Teşhis kodu: {diagnostic}</span>}
-        </p>
-      )}
+      <ErrorNotice text={error} />
       {body}
     </section>
   );

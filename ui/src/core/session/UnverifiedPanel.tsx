@@ -3,6 +3,7 @@ import { backend } from "../backend/client";
 import { config } from "../config";
 import { isDesktopHost } from "../hostAccess";
 import { captchaToken } from "./captcha";
+import { ErrorNotice } from "./ErrorNotice";
 import { authMessage } from "./messages";
 
 export function UnverifiedPanel({ email }: { email: string }) {
@@ -50,11 +51,7 @@ export function UnverifiedPanel({ email }: { email: string }) {
           {email} adresine gönderdiğimiz 6 haneli kodu girmeden uygulamayı kullanamazsınız.
         </p>
         {info && <p className="notice notice--info">{info}</p>}
-        {error && (
-          <p className="notice notice--error" role="alert">
-            {error}
-          </p>
-        )}
+        <ErrorNotice text={error} />
         <label className="field">
           <span className="field__label">Doğrulama kodu</span>
           <input

@@ -1,5 +1,5 @@
 // How long ago a conversation changed, as the sidebar's tooltip says it.
-import { istanbulToday } from "./specialDayChoice";
+import { istanbulToday } from "../istanbulDay";
 
 const shortMonths = ["Oca", "Şub", "Mar", "Nis", "May", "Haz", "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"];
 

@@ -3,7 +3,8 @@ import { fileURLToPath } from "node:url";
 import { beforeAll, describe, expect, it } from "vitest";
 import { loadEngine } from "../../engine";
 import { specialDay } from "../../engine/specialDay";
-import { bannerDay, istanbulToday, parseIsoDay } from "./specialDayChoice";
+import { istanbulToday } from "../istanbulDay";
+import { bannerDay, parseIsoDay } from "./specialDayChoice";
 
 beforeAll(async () => {
   await loadEngine(readFileSync(fileURLToPath(new URL("../../engine/wasm/engine.wasm", import.meta.url))));

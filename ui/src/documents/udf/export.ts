@@ -1,5 +1,6 @@
 // Saving a petition as a UDF file.
-import { dilekceDosyaAdiOn, type IstanbulDay } from "../../engine/udf";
+import { dilekceDosyaAdiOn } from "../../engine/udf";
+import { istanbulToday } from "../../core/istanbulDay";
 import { buildUdfBytes } from "./container";
 
 /** Records a usage action; the application's logger by default, loaded when first used. */
@@ -46,19 +47,7 @@ export function exportDraftAsUdf(
   return name;
 }
 
-/** Today's calendar day in Istanbul. */
-export function istanbulDay(now: Date): IstanbulDay {
-  const parts = new Intl.DateTimeFormat("en-GB", {
-    timeZone: "Europe/Istanbul",
-    year: "numeric",
-    month: "2-digit",
-    day: "2-digit",
-  }).formatToParts(now);
-  const part = (type: string) => Number(parts.find((p) => p.type === type)?.value);
-  return { year: part("year"), month: part("month"), day: part("day") };
-}
-
 /** File name for a petition sent to UYAP: title, case number, today's Istanbul date, ".udf". */
 export function dilekceDosyaAdi(text: string, caseNumber?: string | null, today: Date = new Date()): string {
-  return dilekceDosyaAdiOn(text, caseNumber, istanbulDay(today));
+  return dilekceDosyaAdiOn(text, caseNumber, istanbulToday(today));
 }

@@ -1,4 +1,5 @@
 // Date helpers of the calculators page: fields hold YYYY-MM-DD, people read DD.MM.YYYY.
+import { istanbulToday } from "../../core/istanbulDay";
 
 const isoPattern = /^(\d{4})-(\d{2})-(\d{2})$/;
 
@@ -29,7 +30,7 @@ export function yearsBefore(iso: string, years: number): string {
 
 /** Today in Istanbul as YYYY-MM-DD. */
 export function todayIstanbul(now: Date = new Date()): string {
-  return new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Istanbul", year: "numeric", month: "2-digit", day: "2-digit" }).format(now);
+  return istanbulToday(now).iso;
 }
 
 /** "1 Temmuz 2024 Pazartesi" for a due date. */

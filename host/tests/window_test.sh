@@ -34,15 +34,18 @@ if grep -q "yüklenemedi" "$log"; then echo "the web view reported a load error"
 grep -q "\[pencere\] köprü 0.1.8" "$log" || { echo "the bridge did not answer in the window"; cat "$log"; exit 1; }
 # The interface mounted into its root element.
 grep -q "\[pencere\] arayüz hazır" "$log" || { echo "the interface did not mount"; cat "$log"; exit 1; }
-sleep 2  # let it paint
-import -window root "$out/window.png"
-
 # The window (its inner area at the top left of the screen) shows a rendered page: light overall,
-# with text and controls on it, not a blank or black area.
-read -r mean deviation < <(convert "$out/window.png" -crop 1380x880+0+0 -colorspace Gray \
-                             -format "%[fx:mean] %[fx:standard_deviation]\n" info:)
+# with text and controls on it, not a blank or black area. Painting under Xvfb can lag behind the
+# page, and the gate shows a bare loading line first, so the picture is taken until it shows that.
+rendered=0
+for _ in $(seq 1 60); do
+  import -window root "$out/window.png"
+  read -r mean deviation < <(convert "$out/window.png" -crop 1380x880+0+0 -colorspace Gray \
+                               -format "%[fx:mean] %[fx:standard_deviation]\n" info:)
+  if awk -v m="$mean" -v d="$deviation" 'BEGIN { exit !(m > 0.6 && d > 0.02) }'; then rendered=1; break; fi
+  sleep 0.5
+done
 echo "window brightness mean $mean, deviation $deviation"
-awk -v m="$mean" -v d="$deviation" 'BEGIN { exit !(m > 0.6 && d > 0.02) }' ||
-  { echo "the window shows no rendered page"; cat "$log"; exit 1; }
+[ "$rendered" = 1 ] || { echo "the window shows no rendered page"; cat "$log"; exit 1; }
 if grep -q "CONSOLE ERROR" "$log"; then echo "--- page console (for information)"; grep "CONSOLE ERROR" "$log" || true; fi
 echo "screenshot: $out/window.png"

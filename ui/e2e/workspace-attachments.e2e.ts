@@ -155,6 +155,33 @@ describe("documents on the assistant workspace", () => {
     await page.screenshot({ path: `${repoRoot}/build/e2e/workspace-attachments-chat.png` });
   });
 
+  it("taking a document out takes its card away; dropped again it goes first, before the earlier one", async () => {
+    const chips = page.getByTestId("attachment-chip");
+    const card = page.getByTestId("deadline-scan-card");
+    // Sent earlier and dropped again: offered with the next message once more.
+    await drop(page, ".workspace__scroll", [files[1]]);
+    await expect.poll(() => chips.count()).toBe(1);
+    await expect(chips.first().innerText()).resolves.toMatch(/^teblig\.docx/);
+    await page.getByRole("button", { name: "teblig.docx kaldır" }).click();
+    await card.waitFor({ state: "detached" });
+    await expect(chips.count()).resolves.toBe(0);
+
+    await drop(page, ".workspace__scroll", [files[1]]);
+    await expect.poll(() => chips.count()).toBe(1);
+    // The same text was scanned in this session: the card comes back from the cache.
+    await card.waitFor();
+    expect(await app.backend.functionCalls("morun-sure-tara")).toHaveLength(1);
+
+    await app.backend.registerFixture("morun-sohbet", reply("Tamam."));
+    await ask(page, "Cevap dilekçesinde neye dikkat edeyim?");
+    const calls = await callsOf(app, "morun-sohbet", 3);
+    const query = String(calls[2].body.query);
+    expect(query).toContain("Cevap dilekçesinde neye dikkat edeyim?\n\n[Ek doküman 1/2: teblig.docx]:\nİSTANBUL");
+    expect(query).toContain(`\n\n[Ek doküman 2/2: tarama.pdf, 2 sayfa, ${ocrNote}, önceki bir mesajda eklendi]:\n`);
+    expect(query.endsWith("[Not: önce bu mesajla eklenen belgeler, sonra önceki mesajlarda eklenen belgeler geliyor. Önceki belgeler başka bir konuya ait olabilir; yalnız soruyla ilgiliyse kullanın.]")).toBe(true);
+    await page.locator('[data-testid="answer-turn"][data-status="done"]').nth(2).waitFor();
+  });
+
   it("a reopened conversation brings its documents back as sent, from the backend when the device has none", async () => {
     let stored: { files: { name: string; gonderildi?: boolean; text: string }[] }[] = [];
     for (let i = 0; i < 100 && !stored.length; i++) {
@@ -174,15 +201,14 @@ describe("documents on the assistant workspace", () => {
     await page.reload();
     await page.getByTestId("app-root").waitFor();
     await page.getByRole("button", { name: /^Sohbet geçmişi/ }).click();
-    const fetched = page.waitForResponse((r) => r.url().includes("/rest/v1/sohbet_ekleri") && r.request().method() === "GET");
     await page.locator(".side-item", { hasText: "Ekteki belgelere" }).locator(".side-item__open").click();
     await page.getByTestId("thread").waitFor();
-    await fetched;
+    // Back in the list, though sent: no chip for either.
+    await page.locator('[data-testid="attachments"][data-documents="2"]').waitFor();
 
     await app.backend.registerFixture("morun-sohbet", reply("Evet."));
     await ask(page, "Tebliğ tarihi kesin mi?");
-    const [, , third] = await callsOf(app, "morun-sohbet", 3);
-    const query = String(third.body.query);
+    const query = String((await callsOf(app, "morun-sohbet", 4))[3].body.query);
     expect(query).toContain(`[Ek doküman 1/2: tarama.pdf, 2 sayfa, ${ocrNote}, önceki bir mesajda eklendi]:\n`);
     expect(query).toContain("[Ek doküman 2/2: teblig.docx, önceki bir mesajda eklendi]:\n");
     expect(query).not.toContain(person.tckn);

@@ -104,7 +104,7 @@ export function AttachmentTray({ mode, documents, onDocumentsChange, onAdded, on
   };
 
   return (
-    <div className={`attachments${dragging ? " attachments--drop" : ""}`} data-testid="attachments">
+    <div className={`attachments${dragging ? " attachments--drop" : ""}`} data-testid="attachments" data-documents={documents.length}>
       {unsent.length > 0 && (
         <ul className="attachments__chips">
           {unsent.map((d) => (

@@ -214,11 +214,11 @@ for (const w of nlProper.keys()) {
   }
 }
 
-// Surnames: faker's, the common ones, the corpus's last words of person names, the lexicons'
-// proper nouns that are no first name, place or everyday word, and the "-oğlu" names formed from
-// men's first names (Ahmetoğlu, Hasanoğlu), the commonest kind of Turkish surname.
+// Surnames: faker's, the common ones, the corpus's last words of person names, nlptoolkit's proper
+// nouns that are no first name or place, Zemberek's family names, and "-oğlu" names, the commonest
+// kind of Turkish surname.
 const surnames = new Set([...fakerLast, ...commonSurnames]);
-for (const [w, n] of nerLast) {
+for (const w of nerLast.keys()) {
   if (!plain(w) || w.length < 3 || stopWords.has(w)) continue;
   // An everyday word ends a person's name in the corpus as a surname only when a lexicon or
   // faker also has it as a name (Demir, Terim; not "tören").
@@ -287,7 +287,7 @@ for (const w of new Set([...firstNames, ...surnames])) {
 // knows as a person's name ("İcmal", "Karye") is read as the word.
 const attestedName = (w) => fakerFirst.has(w) || fakerLast.has(w) || nerPerson.has(w) || keepAsName.has(w);
 for (const w of firstNames) if (hunspellCommon.has(w) && (zemberekCommon.has(w) || nlCommon.has(w)) && !attestedName(w)) ordinary.add(w);
-// Likewise a district that only a lexicon gives as a name (Kepez, Kula) is the place.
+// Likewise a district that only a lexicon gives as a name (Sincan) is the place.
 for (const w of new Set([...firstNames, ...surnames])) if (districts.has(w) && !attestedName(w)) ordinary.add(w);
 for (const w of notNames) ordinary.add(w);
 // A province or district that is also a family name (Bingöl, Aydın, İmamoğlu, Genç) stays a
@@ -299,12 +299,12 @@ for (const w of ordinary) {
   if (!placeSurname(w)) surnames.delete(w);
 }
 
-// First names that are also everyday words may not start a first-name + surname pair.
+// First names that are also everyday words may not start a first-name + surname pair. The hand
+// list's frequent given names (murat, kemal) and the common surnames stay free to: in lower case
+// they are far more often the name than the word.
 const pairBlockers = new Set(hand("pair-blockers.txt").map(fold));
 for (const w of firstNames) {
   if (ordinary.has(w) || keepAsName.has(w)) continue;
-  // The hand list's frequent given names (murat, kemal) and the common surnames stay free to
-  // start a pair: in lower case they are far more often the name than the word.
   const word = hunspellCommon.has(w) && (zemberekCommon.has(w) || nlCommon.has(w));
   if (everyday.has(w) || word || (hunspellCommon.has(w) && !givenName(w))) pairBlockers.add(w);
 }

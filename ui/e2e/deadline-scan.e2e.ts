@@ -1,8 +1,9 @@
 // The document deadline scan in Chromium against the local backend: the request leaves masked,
 // the scripted answer comes back restored, and the card shows the last day the engine computed.
-// The conversation screen that attaches documents is not built yet, so a test page served by Vite
-// mounts the real scan trigger and card (ui/e2e/pages/deadline-scan.html); the same server serves
-// the application itself, whose boot loads the reference data.
+// A test page served by Vite mounts the real scan trigger and card alone
+// (ui/e2e/pages/deadline-scan.html), so that texts, the session cache and the failure cases can be
+// driven directly; workspace-attachments.e2e.ts reaches the same card through dropped files. The
+// same server serves the application itself, whose boot loads the reference data.
 import { createServer as createNetServer } from "node:net";
 import { createClient } from "@supabase/supabase-js";
 import react from "@vitejs/plugin-react";

@@ -78,9 +78,13 @@ describe("documents on the assistant workspace", () => {
 
   it("a scan and a Word file dropped anywhere become chips, get their deadline card, and go masked with the question", async () => {
     await app.backend.registerFixture("morun-sure-tara", { json: scanAnswer });
+    mkdirSync(`${repoRoot}/build/e2e`, { recursive: true });
     // The attachment area loads after the workspace; files dropped before it is there are not taken.
     await page.getByRole("button", { name: "Belge ekle" }).waitFor();
     await drop(page, ".workspace__title", files);
+    // While the scan is recognised on this machine the composer says so.
+    await page.locator(".attachments__progress", { hasText: /cihazda/ }).waitFor();
+    await page.screenshot({ path: `${repoRoot}/build/e2e/workspace-attachments-reading.png` });
 
     const chips = page.getByTestId("attachment-chip");
     await expect.poll(() => chips.count(), { timeout: 90_000 }).toBe(2);
@@ -104,7 +108,6 @@ describe("documents on the assistant workspace", () => {
     expect(cardText).toContain("tarihi doğrulayın");
     expect(cardText).toContain(`Dilekçe ${person.name} adına verilmiştir.`);
 
-    mkdirSync(`${repoRoot}/build/e2e`, { recursive: true });
     await page.screenshot({ path: `${repoRoot}/build/e2e/workspace-attachments.png`, fullPage: true });
 
     await app.backend.registerFixture("morun-sohbet", reply("Cevap süresi iki haftadır."));

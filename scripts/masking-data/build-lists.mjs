@@ -283,10 +283,10 @@ for (const w of new Set([...firstNames, ...surnames])) {
   if (legal || (wordFirst && (!givenName(w) || (asName === 0 && lower >= 3 && !keepAsName.has(w))))) ordinary.add(w);
   else if (wordFirst) everyday.add(w);
 }
-// A first name that is an everyday word and that neither faker, the corpus nor the hand list
-// knows as a person's name ("İcmal", "Karye") is read as the word.
+// A first name that hunspell and Zemberek both have as an everyday word and that neither faker,
+// the corpus nor the hand list knows as a person's name ("İcmal", "Karye") is read as the word.
 const attestedName = (w) => fakerFirst.has(w) || fakerLast.has(w) || nerPerson.has(w) || keepAsName.has(w);
-for (const w of firstNames) if (hunspellCommon.has(w) && (zemberekCommon.has(w) || nlCommon.has(w)) && !attestedName(w)) ordinary.add(w);
+for (const w of firstNames) if (hunspellCommon.has(w) && zemberekCommon.has(w) && !attestedName(w)) ordinary.add(w);
 // Likewise a district that only a lexicon gives as a name (Sincan) is the place.
 for (const w of new Set([...firstNames, ...surnames])) if (districts.has(w) && !attestedName(w)) ordinary.add(w);
 for (const w of notNames) ordinary.add(w);

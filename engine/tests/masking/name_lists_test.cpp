@@ -47,7 +47,7 @@ TEST(NameLists, CourtsHeadingsAndPlacesAreNotPeople) {
   const char* unchanged[] = {
       "Yargıtay 3. Hukuk Dairesi kararı emsal niteliktedir.",
       "Davacı vekili dilekçesinde Mahkeme kararının bozulmasını talep etmiştir.",
-      "Bilirkişi Raporu dosyaya sunulmuştur.",
+      "Bilirkişi Raporu, İcmal Tablosu ve Ölçüm Sonuçları dosyaya sunulmuştur.",
       "Ankara Cumhuriyet Başsavcılığı soruşturma başlatmıştır.",
       "Kadıköy İcra Müdürlüğü dosyası incelenmiştir.",
       "İzmir Bölge Adliye Mahkemesi istinaf başvurusunu reddetmiştir.",

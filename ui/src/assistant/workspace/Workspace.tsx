@@ -104,11 +104,16 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
   const sohbetChanged = useRef(false);
   // Documents brought back with a reopened conversation were scanned when they were first attached.
   const restored = useRef(new Set<string>());
+  // A conversation begun in this workspace has no stored list to bring back.
+  const createdHere = useRef<string | null>(null);
   const [removals, setRemovals] = useState(0);
   const [session] = useState(
     () =>
       new ChatSession({
-        onChatCreated: onConversationCreated,
+        onChatCreated: (id) => {
+          createdHere.current = id;
+          onConversationCreated?.(id);
+        },
         onListsChanged,
         // A conversation turn takes the conversation mode's documents and marks them sent.
         takeAttachments: () => {
@@ -145,7 +150,7 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
     if (chatId && sohbetChanged.current) void ekleriKaydet(chatId, sets.sohbet).catch(() => {});
   }, [chatId, sets.sohbet]);
   useEffect(() => {
-    if (!chatId || sohbetChanged.current || setsRef.current.sohbet.length) return;
+    if (!chatId || chatId === createdHere.current || sohbetChanged.current || setsRef.current.sohbet.length) return;
     let live = true;
     void ekleriGetir(chatId)
       .then((found) => {

@@ -26,8 +26,10 @@ inline bool is_space(char32_t c) {
   if (c < 0x80) return c == U' ' || (c >= 0x09 && c <= 0x0D);
   return text::is_space(c);
 }
-inline bool is_upper(char32_t c) { return text::is_upper_tr(c); }
-inline bool is_lower(char32_t c) { return text::is_lower_tr(c); }
+// Case of the first 0x250 code points, as text::is_upper_tr / is_lower_tr give it: 1 upper, 2 lower.
+extern const unsigned char* const case_latin;
+inline bool is_upper(char32_t c) { return c < 0x250 ? (case_latin[c] & 1) != 0 : text::is_upper_tr(c); }
+inline bool is_lower(char32_t c) { return c < 0x250 ? (case_latin[c] & 2) != 0 : text::is_lower_tr(c); }
 inline bool is_ascii_upper(char32_t c) { return c >= U'A' && c <= U'Z'; }
 // One letter as the name patterns compare it: case, Turkish marks and the four i's ignored.
 extern const char32_t* const canon_latin;  // canon() of the first 0x250 code points
@@ -38,6 +40,9 @@ inline char32_t canon(char32_t c) {
 }
 
 std::string fold32(u32v s);  // text::fold of a code-point string
+// text::encode_utf8 and text::decode_utf8 with a shortcut for the ASCII that most of a text is.
+std::string utf8_of(u32v s);
+u32 code_points_of(std::string_view utf8);
 u32 lower32(u32v s);         // Turkish lower case
 std::string to_utf8(u32v s);
 

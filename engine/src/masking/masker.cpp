@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <unordered_set>
 
 #include "doravek/masking/masking.hpp"
@@ -70,12 +71,28 @@ struct pattern_index {
   // One bit per hash present: nearly every word of a text is no name's first word, and a clear bit
   // says so without a lookup.
   std::uint64_t bits[64] = {};
+  // One bit per pair of first two letters of a first word (a pattern whose first word starts with a
+  // single letter lets every word through): a word starting otherwise is no name's start.
+  std::uint64_t pairs[64] = {};
+  bool any_start = false;
+  static std::size_t pair_bit(char32_t c0, char32_t c1) { return ((c0 * 0x9E3779B1u) ^ c1) & 4095u; }
   bool empty() const { return by_hash.empty(); }
-  std::vector<int>& at(std::uint64_t h) {
+  std::vector<int>& at(std::uint64_t h, const u32& first_word) {
     bits[(h >> 6) & 63] |= std::uint64_t{1} << (h & 63);
+    if (first_word.size() >= 2 && is_letter(first_word[1])) {
+      const std::size_t b = pair_bit(first_word[0], first_word[1]);
+      pairs[b >> 6] |= std::uint64_t{1} << (b & 63);
+    } else {
+      any_start = true;
+    }
     return by_hash[h];
   }
   bool may_hold(std::uint64_t h) const { return (bits[(h >> 6) & 63] >> (h & 63)) & 1; }
+  bool may_start(char32_t c0, char32_t c1) const {
+    if (any_start) return true;
+    const std::size_t b = pair_bit(c0, c1);
+    return (pairs[b >> 6] >> (b & 63)) & 1;
+  }
 };
 
 std::string upper_plain(std::string_view s) {
@@ -110,18 +127,24 @@ std::string without_spaces(std::string_view s) {
   return out;
 }
 std::string lower_single_blanks(const std::string& s) {
+  // Lower case (I and İ to i), white space runs to one blank, none at either end.
   std::string out;
+  out.reserve(s.size());
   bool blank = false;
-  const std::string lower = lower_plain(text::trim(s));
-  for (std::size_t p = 0; p < lower.size();) {
-    const char32_t c = text::next_code_point(lower, p);
-    if (text::is_space(c)) {
+  for (std::size_t p = 0; p < s.size();) {
+    const auto byte = static_cast<unsigned char>(s[p]);
+    char32_t c = byte;
+    if (byte < 0x80) ++p;
+    else c = text::next_code_point(s, p);
+    if (is_space(c)) {
       blank = true;
       continue;
     }
     if (blank && !out.empty()) out += ' ';
     blank = false;
-    text::append_utf8(out, c);
+    c = c == U'I' || c == U'İ' ? U'i' : text::lower_tr(c);
+    if (c < 0x80) out += static_cast<char>(c);
+    else text::append_utf8(out, c);
   }
   return out;
 }
@@ -218,7 +241,7 @@ struct masker::impl {
       h = hash_step(h, c);
     }
     patterns.push_back(std::move(p));
-    groups[group].at(h).push_back(static_cast<int>(patterns.size() - 1));
+    groups[group].at(h, patterns.back().words.front()).push_back(static_cast<int>(patterns.size() - 1));
     return true;
   }
 
@@ -255,6 +278,7 @@ struct masker::impl {
   // The longest pattern of `index` matching at p (a letter not preceded by a letter or digit).
   pattern_match best_match(const pattern_index& index, std::size_t p) {
     pattern_match best;
+    if (p + 1 >= t.size() ? !index.any_start : !index.may_start(canon(t[p]), canon(t[p + 1]))) return best;
     m_hashes.clear();
     std::uint64_t h = hash_seed;
     for (std::size_t q = p; q < t.size() && is_letter(t[q]); ++q) {
@@ -279,8 +303,8 @@ struct masker::impl {
   void apply_patterns(const pattern_index& index) {
     if (index.empty()) return;
     run_pass([&] {
-      for (std::size_t p = 0; p < t.size(); ++p) {
-        if (!is_letter(t[p]) || (p > 0 && is_alnum(t[p - 1]))) continue;
+      for (std::size_t p = next(0, c_letter_start); p < t.size(); p = next(p + 1, c_letter_start)) {
+        if (p > 0 && is_digit(t[p - 1])) continue;
         const pattern_match best = best_match(index, p);
         if (best.id >= 0) {
           const auto& pat = patterns[static_cast<std::size_t>(best.id)];
@@ -306,25 +330,90 @@ struct masker::impl {
   bool placeholders_stale = true;  // the text changed since they were found
   u32 scratch;                     // the next text of a pass, reused to spare allocations
 
+  // One byte of flags per character of t, kept in step with it: a pass jumps from one possible
+  // start of its pattern to the next over these bytes, eight at a time, instead of asking every
+  // character of a document the same questions.
+  static constexpr std::uint8_t c_digit = flag::digit, c_letter = flag::letter,
+                                c_letter_start = flag::letter_start, c_digit_start = flag::digit_start,
+                                c_ascii_upper = flag::ascii_upper, c_mark = flag::mark, c_bracket = flag::bracket;
+  std::vector<std::uint8_t> cls;
+  std::vector<std::uint8_t> cls_scratch;
+
+  static std::uint8_t classify(char32_t c, char32_t before) {
+    std::uint8_t f = 0;
+    if (is_digit(c)) {
+      f = c_digit;
+      if (!is_digit(before)) f |= c_digit_start;
+    } else if (is_letter(c)) {
+      f = c_letter;
+      if (!is_letter(before)) f |= c_letter_start;
+      if (is_ascii_upper(c)) f |= c_ascii_upper;
+    } else if (c == U'[') {
+      f = c_mark | c_bracket;
+    } else if (c == U'+' || c == U'-' || c == U'@') {
+      f = c_mark;
+    }
+    return f;
+  }
+  // Flags of s[b, e) where the character before s[b] is `before` (0 at the start of the text).
+  static void classify_into(u32v s, std::size_t b, std::size_t e, char32_t before, std::uint8_t* out) {
+    for (std::size_t i = b; i < e; ++i) {
+      out[i - b] = classify(s[i], before);
+      before = s[i];
+    }
+  }
+  void classify_all() {
+    cls.resize(t.size());
+    classify_into(t, 0, t.size(), 0, cls.data());
+  }
+
+  std::size_t next(std::size_t p, std::uint8_t mask) const { return next_flagged(cls, p, mask); }
+
+  // placeholder_spans(t), from the "[" marks.
+  void find_placeholders() {
+    placeholders.clear();
+    for (std::size_t p = next(0, c_bracket); p < t.size(); p = next(p + 1, c_bracket)) {
+      std::size_t i = p + 1;
+      while (i < t.size() && (is_ascii_upper(t[i]) || t[i] == U'_')) ++i;
+      if (i == p + 1 || t[i - 1] != U'_' || i >= t.size() || !is_digit(t[i])) continue;
+      while (i < t.size() && is_digit(t[i])) ++i;
+      if (i < t.size() && t[i] == U']') placeholders.emplace_back(p, i + 1), p = i;
+    }
+  }
+
   template <typename Scan>
   void run_pass(Scan scan) {
-    if (placeholders_stale) placeholders = placeholder_spans(t);
+    if (placeholders_stale) find_placeholders();
     placeholders_stale = false;
     reps.clear();
     scan();
     if (reps.empty()) return;
     placeholders_stale = true;
     u32& out = scratch;
+    std::vector<std::uint8_t>& flags = cls_scratch;
     out.clear();
+    flags.clear();
     out.reserve(t.size() + reps.size() * 16);
+    flags.reserve(t.size() + reps.size() * 16);
     std::size_t copied = 0;
     for (auto& r : reps) {
       out.append(t, copied, r.b - copied);
+      flags.insert(flags.end(), cls.begin() + static_cast<std::ptrdiff_t>(copied),
+                   cls.begin() + static_cast<std::ptrdiff_t>(r.b));
+      const std::size_t at = out.size();
       out += r.text;
+      flags.resize(out.size());
+      classify_into(out, at, out.size(), at ? out[at - 1] : 0, flags.data() + at);
       copied = r.e;
+      r.e = out.size();  // from here on: where the replacement ends in the new text
     }
     out.append(t, copied, u32::npos);
+    flags.insert(flags.end(), cls.begin() + static_cast<std::ptrdiff_t>(copied), cls.end());
+    // The character after a replacement has a new neighbour.
+    for (const auto& r : reps)
+      if (r.e < out.size()) flags[r.e] = classify(out[r.e], out[r.e - 1]);
     t.swap(out);
+    cls.swap(flags);
   }
 
   bool free_span(std::size_t b, std::size_t e) const {
@@ -350,7 +439,7 @@ struct masker::impl {
 
   // The unmasked value of t[b, e): a placeholder that an earlier pass left inside is restored.
   std::string value_of(std::size_t b, std::size_t e) const {
-    std::string value = to_utf8(u32v(t).substr(b, e - b));
+    std::string value = utf8_of(u32v(t).substr(b, e - b));
     if (value.find('[') != std::string::npos) value = restore_text(value, reverse);
     return value;
   }
@@ -400,15 +489,19 @@ masker& masker::operator=(masker&&) noexcept = default;
 
 mask_result masker::mask(std::string_view input, const mask_options& options) {
   auto& m = *m_impl;
-  m.t = text::decode_utf8(input);
+  m.t = code_points_of(input);
+  m.classify_all();
   m.placeholders_stale = true;
   m.options = &options;
   m.count = 0;
   m.mask_all();
-  mask_result result{to_utf8(m.t), m.count};
+  mask_result result{utf8_of(m.t), m.count};
   m.t.clear();
   m.scratch.clear();
-  if (m.t.capacity() > (1u << 20)) m.t.shrink_to_fit(), m.scratch.shrink_to_fit();
+  m.cls.clear();
+  m.cls_scratch.clear();
+  if (m.t.capacity() > (1u << 20))
+    m.t.shrink_to_fit(), m.scratch.shrink_to_fit(), m.cls.shrink_to_fit(), m.cls_scratch.shrink_to_fit();
   m.options = nullptr;
   return result;
 }
@@ -575,7 +668,7 @@ void masker::impl::step_email() {
 // 2 and 3. Known names, then names found by the detection rules.
 void masker::impl::step_names() {
   for (int g = 0; g < 3; ++g) apply_patterns(groups[g]);
-  const std::vector<word> words = tokenize(t);
+  const std::vector<word> words = tokenize(t, cls);
   std::vector<name_span> spans = detect_names(t, words);
   std::stable_sort(spans.begin(), spans.end(), [](const name_span& a, const name_span& b) {
     return a.b != b.b ? a.b < b.b : a.e > b.e;
@@ -609,7 +702,7 @@ void masker::impl::step_names() {
         if (!is_letter(c)) break;
         h = hash_step(h, c);
       }
-      fresh.at(h).push_back(static_cast<int>(patterns.size() - 1));
+      fresh.at(h, p.words.front()).push_back(static_cast<int>(patterns.size() - 1));
     } else {
       // Known already under another spelling of the same words: apply it again in this text.
       for (int id = 0; id < static_cast<int>(patterns.size()); ++id) {
@@ -619,7 +712,7 @@ void masker::impl::step_names() {
           if (!is_letter(c)) break;
           h = hash_step(h, c);
         }
-        auto& ids = fresh.at(h);
+        auto& ids = fresh.at(h, patterns[static_cast<std::size_t>(id)].words.front());
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
       }
     }
@@ -669,7 +762,8 @@ void masker::impl::step_birth_dates() {
     return out;
   };
   run_pass([&] {
-    for (std::size_t p = 0; p < t.size(); ++p) {
+    for (std::size_t p = next(0, c_digit_start | c_letter_start); p < t.size();
+         p = next(p + 1, c_digit_start | c_letter_start)) {
       if (!is_digit(t[p]) && canon(t[p]) != U'd') continue;
       // A date or year followed by "doğumlu", "d.lu", "tarihinde doğan".
       if (is_digit(t[p])) {
@@ -709,7 +803,8 @@ void masker::impl::step_birth_dates() {
 // 5. Land registry: "<n> ada <n> parsel", "ada (no) <n>, parsel (no) <n>".
 void masker::impl::step_land() {
   run_pass([&] {
-    for (std::size_t p = 0; p < t.size(); ++p) {
+    for (std::size_t p = next(0, c_digit_start | c_letter_start); p < t.size();
+         p = next(p + 1, c_digit_start | c_letter_start)) {
       std::size_t end = 0;
       if (is_digit(t[p]) && (p == 0 || !is_alnum(t[p - 1]))) {
         std::size_t i = p + digits_run(t, p);
@@ -760,7 +855,7 @@ void masker::impl::step_labelled_numbers() {
   };
   static const auto capital = [](char32_t c) { return is_ascii_upper(c); };
   static decltype(bounded) bound = bounded;
-  const std::vector<kind> kinds = {
+  static const std::vector<kind> kinds = {
       {"PASAPORT", {"pasaport"}, {"numarasi", "nosu", "no"},
        [](u32v t, std::size_t p) -> std::size_t {
          std::size_t i = p, letters = 0;
@@ -831,13 +926,13 @@ void masker::impl::step_labelled_numbers() {
   for (const auto& k : kinds)
     for (auto label : k.labels) first_letter[static_cast<unsigned char>(label[0])] = true;
   run_pass([&] {
-    for (std::size_t p = 0; p < t.size(); ++p) {
+    for (std::size_t p = next(0, c_letter_start); p < t.size(); p = next(p + 1, c_letter_start)) {
       const char32_t c0 = canon(t[p]);
-      if (c0 >= 128 || !first_letter[c0] || (p > 0 && is_letter(t[p - 1]))) continue;
+      if (c0 >= 128 || !first_letter[c0]) continue;
       for (const auto& k : kinds) {
         std::size_t end = 0;
         for (auto label : k.labels)
-          if ((end = label_at(t, p, label))) break;
+          if (static_cast<char32_t>(label[0]) == c0 && (end = label_at(t, p, label))) break;
         if (!end) continue;
         std::size_t i = end;
         bool followed = false;
@@ -889,8 +984,8 @@ void masker::impl::step_places() {
     return end;
   };
   run_pass([&] {
-    for (std::size_t p = 0; p < t.size(); ++p) {
-      if (canon(t[p]) != U'd' || (p > 0 && is_letter(t[p - 1]))) continue;
+    for (std::size_t p = next(0, c_letter_start); p < t.size(); p = next(p + 1, c_letter_start)) {
+      if (canon(t[p]) != U'd') continue;
       const std::size_t label = label_at(t, p, "dogum yeri");
       if (!label) continue;
       std::size_t v = skip_label_separators(t, label);
@@ -907,18 +1002,22 @@ void masker::impl::step_places() {
       if (put(v, end, "DOGUM_YERI", [](const std::string& s) { return text::fold(s); })) p = end - 1;
     }
   });
-  // The registry place needs "ilçesi" and "nüfus"; most texts have neither.
-  auto contains_folded = [&](std::u32string_view needle) {
-    for (std::size_t p = 0; p + needle.size() <= t.size(); ++p) {
-      if (canon(t[p]) != needle[0]) continue;
-      std::size_t k = 1;
-      while (k < needle.size() && canon(t[p + k]) == needle[k]) ++k;
-      if (k == needle.size()) return true;
-    }
-    return false;
+  // The registry place needs the words "ilçesi" and "nüfus…"; most texts have neither.
+  auto starts_word = [&](std::size_t p, std::u32string_view needle) {
+    if (p + needle.size() > t.size()) return false;
+    for (std::size_t k = 0; k < needle.size(); ++k)
+      if (canon(t[p + k]) != needle[k]) return false;
+    return true;
   };
-  if (contains_folded(U"ilcesi") && contains_folded(U"nufus")) run_pass([&] {
-    const std::vector<word> words = tokenize(t);
+  bool district = false, registry = false;
+  for (std::size_t p = next(0, c_letter_start); p < t.size() && !(district && registry);
+       p = next(p + 1, c_letter_start)) {
+    const char32_t c0 = canon(t[p]);
+    if (c0 == U'i' && !district) district = starts_word(p, U"ilcesi");
+    else if (c0 == U'n' && !registry) registry = starts_word(p, U"nufus");
+  }
+  if (district && registry) run_pass([&] {
+    const std::vector<word> words = tokenize(t, cls);
     for (std::size_t i = 0; i + 3 < words.size(); ++i) {
       const word& a = words[i];
       if (!a.capital || a.has_digit || folded(t, words[i + 1]) != "ili" || !words[i + 2].capital ||
@@ -939,8 +1038,8 @@ void masker::impl::step_places() {
     }
   });
   run_pass([&] {
-    for (std::size_t p = 0; p < t.size(); ++p) {
-      if (canon(t[p]) != U'k' || (p > 0 && is_letter(t[p - 1]))) continue;
+    for (std::size_t p = next(0, c_letter_start); p < t.size(); p = next(p + 1, c_letter_start)) {
+      if (canon(t[p]) != U'k') continue;
       const std::size_t label = label_at(t, p, "kizlik soyadi");
       if (!label) continue;
       const std::size_t v = skip_label_separators(t, label);
@@ -960,8 +1059,7 @@ void masker::impl::step_places() {
 // 8. Card numbers that pass the Luhn check.
 void masker::impl::step_cards() {
   run_pass([&] {
-    for (std::size_t p = 0; p + 16 <= t.size(); ++p) {
-      if (!is_digit(t[p]) || (p > 0 && is_digit(t[p - 1]))) continue;
+    for (std::size_t p = next(0, c_digit_start); p + 16 <= t.size(); p = next(p + 1, c_digit_start)) {
       std::size_t i = p;
       std::string digits;
       bool ok = true;
@@ -979,8 +1077,8 @@ void masker::impl::step_cards() {
 // 9. IPv4 addresses with at least one part of two or more digits.
 void masker::impl::step_ip() {
   run_pass([&] {
-    for (std::size_t p = 0; p < t.size(); ++p) {
-      if (!is_digit(t[p]) || (p > 0 && (is_alnum(t[p - 1]) || t[p - 1] == U'.'))) continue;
+    for (std::size_t p = next(0, c_digit_start); p < t.size(); p = next(p + 1, c_digit_start)) {
+      if (p > 0 && (is_alnum(t[p - 1]) || t[p - 1] == U'.')) continue;
       std::size_t i = p;
       bool ok = true, long_part = false;
       for (int part = 0; part < 4 && ok; ++part) {
@@ -1007,7 +1105,7 @@ void masker::impl::step_ip() {
 void masker::impl::step_iban() {
   auto word_char = [](char32_t c) { return is_ascii_upper(c) || (c >= U'a' && c <= U'z') || is_digit(c) || c == U'_'; };
   run_pass([&] {
-    for (std::size_t p = 0; p + 26 <= t.size(); ++p) {
+    for (std::size_t p = next(0, c_ascii_upper); p + 26 <= t.size(); p = next(p + 1, c_ascii_upper)) {
       if (t[p] != U'T' || t[p + 1] != U'R' || (p > 0 && word_char(t[p - 1]))) continue;
       std::size_t i = p + 2;
       if (digits_run(t, i) < 2) continue;
@@ -1054,7 +1152,7 @@ void masker::impl::step_phones() {
     return i;
   };
   run_pass([&] {
-    for (std::size_t p = 0; p < t.size(); ++p) {
+    for (std::size_t p = next(0, c_digit_start | c_mark); p < t.size(); p = next(p + 1, c_digit_start | c_mark)) {
       const char32_t c = t[p];
       if (!is_digit(c) && c != U'+') continue;
       if (p > 0 && (is_digit(t[p - 1]) || t[p - 1] == U'+')) continue;
@@ -1096,7 +1194,8 @@ void masker::impl::step_identity() {
   auto same = [](const std::string& s) { return s; };
   run_pass([&] {
     std::size_t labelled_until = 0;  // a label seen, its number may start before this position
-    for (std::size_t p = 0; p < t.size(); ++p) {
+    for (std::size_t p = next(0, c_digit_start | c_letter_start); p < t.size();
+         p = next(p + 1, c_digit_start | c_letter_start)) {
       const char32_t c = t[p];
       const char32_t c0 = canon(c);
       if ((c0 == U'y' || c0 == U'k' || c0 == U't') && (p == 0 || !is_letter(t[p - 1]))) {
@@ -1146,7 +1245,8 @@ void masker::impl::step_tax() {
   auto same = [](const std::string& s) { return s; };
   run_pass([&] {
     std::size_t labelled_until = 0;
-    for (std::size_t p = 0; p < t.size(); ++p) {
+    for (std::size_t p = next(0, c_digit_start | c_letter_start); p < t.size();
+         p = next(p + 1, c_digit_start | c_letter_start)) {
       const char32_t c = t[p];
       if (canon(c) == U'v' && (p == 0 || !is_letter(t[p - 1]))) {
         static constexpr std::string_view labels[] = {"vergi kimlik numarasi", "vergi kimlik no", "vergi numarasi",
@@ -1186,8 +1286,8 @@ void masker::impl::step_plates() {
   static const std::unordered_set<std::string> courts = {"HD", "CD", "HGK", "CGK", "BAM", "D",
                                                          "E",  "K",  "KD",  "AD",  "IBK"};
   run_pass([&] {
-    for (std::size_t p = 0; p + 4 < t.size(); ++p) {
-      if (!is_digit(t[p]) || (p > 0 && (is_alnum(t[p - 1]) || t[p - 1] == U'_' || t[p - 1] == U'[')))
+    for (std::size_t p = next(0, c_digit_start); p + 4 < t.size(); p = next(p + 1, c_digit_start)) {
+      if (p > 0 && (is_alnum(t[p - 1]) || t[p - 1] == U'_' || t[p - 1] == U'['))
         continue;
       if (digits_run(t, p) != 2) continue;
       const int province = static_cast<int>((t[p] - U'0') * 10 + (t[p + 1] - U'0'));
@@ -1218,7 +1318,8 @@ void masker::impl::step_plates() {
 void masker::impl::step_uuid_invoice() {
   auto hex = [](char32_t c) { return is_digit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F'); };
   run_pass([&] {
-    for (std::size_t p = 0; p + 36 <= t.size(); ++p) {
+    for (std::size_t p = next(0, c_digit_start | c_letter_start); p + 36 <= t.size();
+         p = next(p + 1, c_digit_start | c_letter_start)) {
       if (!hex(t[p]) || (p > 0 && is_alnum(t[p - 1]))) continue;
       bool ok = true;
       std::size_t i = p;
@@ -1237,7 +1338,7 @@ void masker::impl::step_uuid_invoice() {
     }
   });
   run_pass([&] {
-    for (std::size_t p = 0; p + 16 <= t.size(); ++p) {
+    for (std::size_t p = next(0, c_letter_start); p + 16 <= t.size(); p = next(p + 1, c_letter_start)) {
       if (!is_ascii_upper(t[p]) || (p > 0 && is_alnum(t[p - 1]))) continue;
       if (!is_ascii_upper(t[p + 1]) || !is_ascii_upper(t[p + 2]) || t[p + 3] != U'2' || t[p + 4] != U'0') continue;
       if (digits_run(t, p + 3) != 13) continue;
@@ -1251,7 +1352,7 @@ void masker::impl::step_uuid_invoice() {
 void masker::impl::step_case_numbers() {
   if (excluded("DOSYA_NO")) return;
   run_pass([&] {
-    for (std::size_t p = 0; p + 6 <= t.size(); ++p) {
+    for (std::size_t p = next(0, c_digit_start); p + 6 <= t.size(); p = next(p + 1, c_digit_start)) {
       if (t[p] != U'1' && t[p] != U'2') continue;
       if (p > 0 && (is_digit(t[p - 1]) || t[p - 1] == U'/' || (t[p - 1] == U'.' && p > 1 && is_digit(t[p - 2]))))
         continue;
@@ -1278,18 +1379,19 @@ void masker::impl::step_references() {
       "sevk",   "takip",    "kayit",   "basvuru",  "sozlesme", "abone",  "tesisat",
       "sayac",  "kontrat",  "talep",   "islem",    "dekont",   "makbuz", "belge"};
   static const std::vector<std::string_view> follow = {"numarasi", "nosu", "no", "kodu", "id", "nr"};
-  static const auto first_letter = [] {
-    std::array<bool, 128> first{};
-    for (auto label : labels) first[static_cast<unsigned char>(label[0])] = true;
-    return first;
+  // The labels by first letter, each list in the order above.
+  static const auto by_letter = [] {
+    std::array<std::vector<std::string_view>, 128> table;
+    for (auto label : labels) table[static_cast<unsigned char>(label[0])].push_back(label);
+    return table;
   }();
   run_pass([&] {
-    for (std::size_t p = 0; p < t.size(); ++p) {
+    for (std::size_t p = next(0, c_letter_start); p < t.size(); p = next(p + 1, c_letter_start)) {
       const char32_t c0 = canon(t[p]);
-      if (c0 >= 128 || !first_letter[c0] || (p > 0 && is_letter(t[p - 1]))) continue;
+      if (c0 >= 128 || by_letter[c0].empty()) continue;
       std::size_t end = 0;
       std::string_view matched;
-      for (auto label : labels) {
+      for (auto label : by_letter[c0]) {
         // The label may carry an ending: "sözleşmenin no" is not the form, "Sipariş No" is.
         if ((end = label_at(t, p, label))) {
           matched = label;
@@ -1324,8 +1426,7 @@ void masker::impl::step_long_numbers() {
     return is_digit(c) || c == U'.' || c == U',' || c == U'/' || c == U'-' || c == U':';
   };
   run_pass([&] {
-    for (std::size_t p = 0; p < t.size(); ++p) {
-      if (!is_digit(t[p])) continue;
+    for (std::size_t p = next(0, c_digit_start); p < t.size(); p = next(p + 1, c_digit_start)) {
       const std::size_t d = digits_run(t, p);
       const std::size_t end = p + d;
       const bool touching = (p > 0 && blocks(t[p - 1])) || (end < t.size() && blocks(t[end]));
@@ -1339,7 +1440,8 @@ void masker::impl::step_long_numbers() {
 void masker::impl::step_codes() {
   auto code_char = [](char32_t c) { return is_ascii_upper(c) || is_digit(c) || c == U'-'; };
   run_pass([&] {
-    for (std::size_t p = 0; p < t.size(); ++p) {
+    for (std::size_t p = next(0, c_digit | c_ascii_upper | c_mark); p < t.size();
+         p = next(p + 1, c_digit | c_ascii_upper | c_mark)) {
       if (!code_char(t[p])) continue;
       std::size_t end = p;
       while (end < t.size() && code_char(t[end])) ++end;
@@ -1361,7 +1463,7 @@ namespace doravek::masking {
 void masker::impl::step_addresses() {
   for (auto finder : {&street_addresses, &labelled_addresses, &addresses_before_word}) {
     run_pass([&] {
-      for (const auto& [b, e] : finder(t)) put(b, e, "ADRES", lower_single_blanks);
+      for (const auto& [b, e] : finder(t, cls)) put(b, e, "ADRES", lower_single_blanks);
     });
   }
 }

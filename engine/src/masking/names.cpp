@@ -66,7 +66,7 @@ struct context {
 
   std::vector<const char*> roles_of;  // the role each word names, or null
 
-  context(u32v text, const std::vector<word>& words) : t(text), w(words), f_at(words.size(), -1), h_at(words.size(), 0) {
+  context(u32v text, const std::vector<word>& words) : t(text), w(words), f_at(words.size(), -1) {
     roles_of.resize(words.size());
     for (std::size_t i = 0; i < words.size(); ++i) roles_of[i] = find_role(i);
   }
@@ -100,10 +100,17 @@ struct context {
   const char* find_role(std::size_t i) const {
     const word& x = w[i];
     if (x.e - x.b < 2 || x.has_digit) return nullptr;
-    switch (canon(t[x.b])) {
-      case U'a': case U'b': case U'd': case U'h': case U'k': case U'm': case U's': case U't': case U'v': break;
-      default: return nullptr;
-    }
+    // Every role word (and "av.", "kiraya veren") is told apart by its first two letters already.
+    static const auto starts_of_roles = [] {
+      std::array<std::array<bool, 26>, 26> table{};
+      auto mark = [&](std::string_view stem) { table[stem[0] - 'a'][stem[1] - 'a'] = true; };
+      for (const auto& r : roles) mark(r.stem);
+      mark("av");
+      mark("kiraya");
+      return table;
+    }();
+    const char32_t c0 = canon(t[x.b]), c1 = canon(t[x.b + 1]);
+    if (c0 < U'a' || c0 > U'z' || c1 < U'a' || c1 > U'z' || !starts_of_roles[c0 - U'a'][c1 - U'a']) return nullptr;
     if (x.dot && is(i, "av")) return "AVUKAT";
     if (is(i, "kiraya") && i + 1 < w.size() && x.next == gap::space && starts(i + 1, "veren")) return "DAVACI";
     for (const role* r : roles_by_letter()[canon(t[x.b])])
@@ -119,14 +126,8 @@ struct context {
     }();
     return table;
   }
-  // The folded word's hash as the filters take it (folding is letter by letter).
-  mutable std::vector<std::uint64_t> h_at;  // 0 until computed
-  std::uint64_t hash(std::size_t i) const {
-    if (h_at[i]) return h_at[i];
-    std::uint64_t h = word_hash_seed;
-    for (std::size_t k = w[i].b; k < w[i].e; ++k) h = word_hash_step(h, canon(t[k]));
-    return h_at[i] = h;
-  }
+  // The folded word's hash as the filters take it, made while the text was split into words.
+  std::uint64_t hash(std::size_t i) const { return w[i].hash; }
   bool in(const word_filter& f, const std::unordered_set<std::string>& set, std::size_t i) const {
     return f.may_hold(hash(i)) && set.count(fw(i)) > 0;
   }
@@ -464,10 +465,16 @@ bool place_word_follows(u32v t, const std::vector<word>& words, std::size_t end)
 namespace {
 
 bool street_word(const std::string& f, bool dot) {
-  static const std::unordered_set<std::string> full = {"mahallesi", "sokak", "sokagi", "caddesi", "bulvari",
-                                                       "apartmani", "sitesi", "plaza"};
-  static const std::unordered_set<std::string> abbr = {"mah", "mh", "sok", "sk", "cad", "cd", "bulv", "blv", "apt"};
-  return full.count(f) || (dot && abbr.count(f));
+  static constexpr std::string_view full[] = {"mahallesi", "sokak", "sokagi", "caddesi", "bulvari",
+                                              "apartmani", "sitesi", "plaza"};
+  static constexpr std::string_view abbr[] = {"mah", "mh", "sok", "sk", "cad", "cd", "bulv", "blv", "apt"};
+  if (f.size() > 9) return false;
+  for (auto w : full)
+    if (f == w) return true;
+  if (dot)
+    for (auto w : abbr)
+      if (f == w) return true;
+  return false;
 }
 
 struct token {
@@ -495,8 +502,23 @@ std::vector<token> line_tokens(u32v t, std::size_t b, std::size_t e) {
     u32v core = s;
     while (!core.empty() && (core.back() == U',' || core.back() == U'.' || core.back() == U':' || core.back() == U';'))
       core.remove_suffix(1);
-    k.f.reserve(core.size());
-    for (char32_t ch : core) text::append_utf8(k.f, canon(ch));  // folded, letter by letter
+    // Folded, letter by letter; most tokens are short and ASCII.
+    char ascii[32];
+    std::size_t n = 0;
+    for (char32_t ch : core) {
+      const char32_t f = canon(ch);
+      if (f >= 0x80 || n == sizeof ascii) {
+        n = SIZE_MAX;
+        break;
+      }
+      ascii[n++] = static_cast<char>(f);
+    }
+    if (n != SIZE_MAX) {
+      k.f.assign(ascii, n);
+    } else {
+      k.f.reserve(core.size());
+      for (char32_t ch : core) text::append_utf8(k.f, canon(ch));
+    }
     for (char32_t ch : s) k.digit |= is_digit(ch);
     k.capital = is_upper(s[0]);
     k.lower = is_lower(s[0]);
@@ -512,8 +534,11 @@ std::vector<token> line_tokens(u32v t, std::size_t b, std::size_t e) {
 }
 
 bool short_word(const std::string& f) {
-  static const std::unordered_set<std::string> words = {"no", "kat", "daire", "blok", "d", "k", "ic", "kapi", "sk", "cd", "mh"};
-  return words.count(f) > 0;
+  static constexpr std::string_view words[] = {"no", "kat", "daire", "blok", "d", "k", "ic", "kapi", "sk", "cd", "mh"};
+  if (f.size() > 5) return false;
+  for (auto w : words)
+    if (f == w) return true;
+  return false;
 }
 
 }  // namespace
@@ -527,6 +552,10 @@ bool street_token(u32v t, std::size_t b, std::size_t e) {
                                                  U"apartmani", U"sitesi", U"plaza"};
   static constexpr std::u32string_view abbreviations[] = {U"mah", U"mh", U"sok", U"sk", U"cad", U"cd",
                                                           U"bulv", U"blv", U"apt"};
+  switch (canon(t[b])) {
+    case U'a': case U'b': case U'c': case U'm': case U'n': case U'p': case U's': break;
+    default: return false;
+  }
   std::size_t core = e;
   while (core > b && (t[core - 1] == U',' || t[core - 1] == U'.' || t[core - 1] == U':' || t[core - 1] == U';')) --core;
   if (core - b > 3 && canon(t[b]) == U'n' && canon(t[b + 1]) == U'o' && t[b + 2] == U':') return true;
@@ -544,28 +573,34 @@ bool street_token(u32v t, std::size_t b, std::size_t e) {
 
 }  // namespace
 
-std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t) {
+std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t, const std::vector<std::uint8_t>& flags) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const auto& letterhead = lists().address_words;
   std::vector<std::pair<std::size_t, std::size_t>> bounds;  // the line's tokens
-  std::size_t line_b = 0;
-  while (line_b <= t.size()) {
-    std::size_t line_e = line_b;
+  // Only lines with a street word or a door number are read closely. Such a token starts with a
+  // letter after a blank or at the start of the text.
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t p = next_flagged(flags, from, flag::letter_start);
+    if (p >= t.size()) break;
+    std::size_t token_e = p;
+    while (token_e < t.size() && !is_space(t[token_e])) ++token_e;
+    if ((p > 0 && !is_space(t[p - 1])) || !street_token(t, p, token_e)) {
+      from = token_e;
+      continue;
+    }
+    std::size_t line_b = p;
+    while (line_b > 0 && t[line_b - 1] != U'\n' && t[line_b - 1] != U'\r') --line_b;
+    std::size_t line_e = token_e;
     while (line_e < t.size() && t[line_e] != U'\n' && t[line_e] != U'\r') ++line_e;
+    from = line_e;
     bounds.clear();
-    bool any_street = false;
     for (std::size_t i = line_b; i < line_e;) {
       while (i < line_e && is_space(t[i])) ++i;
       if (i >= line_e) break;
       const std::size_t b = i;
       while (i < line_e && !is_space(t[i])) ++i;
       bounds.emplace_back(b, i);
-      any_street = any_street || street_token(t, b, i);
-    }
-    if (!any_street) {
-      if (line_e >= t.size()) break;
-      line_b = line_e + 1;
-      continue;
     }
     // A span reaches at most 5 tokens back and 16 forward (plus one looked at) from its street
     // word, so only that window is read closely.
@@ -613,16 +648,15 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t) {
         last_end = k[last].e;
       }
     }
-    if (line_e >= t.size()) break;
-    line_b = line_e + 1;
   }
   return out;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> labelled_addresses(u32v t) {
+std::vector<std::pair<std::size_t, std::size_t>> labelled_addresses(u32v t, const std::vector<std::uint8_t>& flags) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
-  for (std::size_t p = 0; p < t.size(); ++p) {
-    if (canon(t[p]) != U'a' || (p > 0 && is_letter(t[p - 1]))) continue;
+  for (std::size_t p = next_flagged(flags, 0, flag::letter_start); p < t.size();
+       p = next_flagged(flags, p + 1, flag::letter_start)) {
+    if (canon(t[p]) != U'a') continue;
     std::size_t end = label_at(t, p, "adres:");
     if (!end) end = label_at(t, p, "adresi:");
     if (!end) continue;
@@ -640,11 +674,12 @@ std::vector<std::pair<std::size_t, std::size_t>> labelled_addresses(u32v t) {
   return out;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> addresses_before_word(u32v t) {
+std::vector<std::pair<std::size_t, std::size_t>> addresses_before_word(u32v t, const std::vector<std::uint8_t>& flags) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   std::size_t floor = 0;
-  for (std::size_t p = 0; p < t.size(); ++p) {
-    if (canon(t[p]) != U'a' || (p > 0 && is_letter(t[p - 1]))) continue;
+  for (std::size_t p = next_flagged(flags, 0, flag::letter_start); p < t.size();
+       p = next_flagged(flags, p + 1, flag::letter_start)) {
+    if (canon(t[p]) != U'a') continue;
     std::size_t end = 0;
     for (std::string_view w : {"adresindeki", "adresinden", "adresinde", "adresine"})
       if ((end = label_at(t, p, w))) break;

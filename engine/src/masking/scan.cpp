@@ -1,34 +1,96 @@
 #include "scan.hpp"
 
+#include <array>
+
 #include "doravek/text/utf.hpp"
 
 namespace doravek::masking::detail {
 
-std::vector<word> tokenize(u32v t) {
-  std::vector<word> words;
-  words.reserve(t.size() / 6 + 8);
-  std::size_t i = 0;
-  while (i < t.size()) {
-    if (!is_alnum(t[i])) {
-      ++i;
+namespace {
+const std::array<unsigned char, 0x250> case_table = [] {
+  std::array<unsigned char, 0x250> table{};
+  for (char32_t c = 0; c < 0x250; ++c)
+    table[c] = static_cast<unsigned char>((text::is_upper_tr(c) ? 1 : 0) | (text::is_lower_tr(c) ? 2 : 0));
+  return table;
+}();
+}  // namespace
+const unsigned char* const case_latin = case_table.data();
+
+std::string utf8_of(u32v s) {
+  // As text::append_utf8 writes each code point: surrogates and values past U+10FFFF become U+FFFD.
+  auto valid = [](char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); };
+  std::size_t size = 0;
+  for (const char32_t c : s) size += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 || !valid(c) ? 3 : 4;
+  std::string out(size, '\0');
+  char* o = out.data();
+  for (char32_t c : s) {
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
       continue;
     }
+    if (!valid(c)) c = 0xFFFD;
+    if (c < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      *o++ = static_cast<char>(0xF0 | (c >> 18));
+      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+u32 code_points_of(std::string_view utf8) {
+  u32 out(utf8.size(), U'\0');
+  char32_t* o = out.data();
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[pos]);
+    if (b < 0x80) {
+      *o++ = b;
+      ++pos;
+    } else {
+      *o++ = text::next_code_point(utf8, pos);
+    }
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
+  return out;
+}
+
+std::vector<word> tokenize(u32v t, const std::vector<std::uint8_t>& flags) {
+  constexpr std::uint8_t alnum = flag::digit | flag::letter;
+  std::vector<word> words;
+  words.reserve(t.size() / 6 + 8);
+  std::size_t i = next_flagged(flags, 0, alnum);
+  while (i < t.size()) {
     word w;
     w.b = i;
     bool lower_seen = false, upper_all = true;
-    while (i < t.size() && is_alnum(t[i])) {
+    std::uint64_t h = 1469598103934665603ULL;
+    while (i < t.size() && (flags[i] & alnum)) {
       const char32_t c = t[i];
-      if (is_digit(c)) {
+      if (flags[i] & flag::digit) {
         w.has_digit = true;
+        h = (h ^ c) * 1099511628211ULL;
       } else {
         w.has_letter = true;
         ++w.letters;
-        if (is_lower(c)) lower_seen = true, upper_all = false;
-        else if (!is_upper(c)) upper_all = false;
+        if (c < 0x80) {  // A-Z or a-z
+          if (c >= U'a') lower_seen = true, upper_all = false;
+          h = (h ^ (c | 0x20)) * 1099511628211ULL;
+        } else {
+          if (is_lower(c)) lower_seen = true, upper_all = false;
+          else if (!is_upper(c)) upper_all = false;
+          h = (h ^ canon(c)) * 1099511628211ULL;
+        }
       }
       ++i;
     }
     w.e = i;
+    w.hash = h;
     w.capital = is_upper(t[w.b]);
     w.title = w.capital && lower_seen;
     w.all_caps = w.has_letter && upper_all;
@@ -50,6 +112,7 @@ std::vector<word> tokenize(u32v t) {
       if (prev.next == gap::comma && dot) prev.next = gap::other;
     }
     words.push_back(w);
+    i = next_flagged(flags, i, alnum);
   }
   return words;
 }

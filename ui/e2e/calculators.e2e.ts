@@ -120,6 +120,20 @@ describe("calculators page", () => {
     await page.screenshot({ path: "/tmp/calc-screen.png" });
   });
 
+  it("refuses a file dropped on a screen that takes none, so the window does not open the file in its place", async () => {
+    // A synthetic drop has no default action to observe; whether the page cancelled it is what decides.
+    const cancelled = await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(["dilekçe"], "dilekce.txt", { type: "text/plain" }));
+      const target = document.querySelector("[data-testid=calculators]")!;
+      const over = !target.dispatchEvent(new DragEvent("dragover", { bubbles: true, cancelable: true, dataTransfer: transfer }));
+      const drop = !target.dispatchEvent(new DragEvent("drop", { bubbles: true, cancelable: true, dataTransfer: transfer }));
+      return { over, drop };
+    });
+    expect(cancelled).toEqual({ over: true, drop: true });
+    await expect(page.getByTestId("calculators").isVisible()).resolves.toBe(true);
+  });
+
   it("takes a UYAP prefill once, on the kapak tab, and copies the text account with the file's name first", async () => {
     await page.getByRole("button", { name: "Sohbete dönün", exact: true }).click();
     await page.getByTestId("calculators").waitFor({ state: "detached" });

@@ -42,6 +42,18 @@ function captureExternalLinks() {
   );
 }
 
+// A file dropped where no screen takes it would make the web view open that file in place of the
+// application, losing whatever was on screen; a screen that takes files handles the drop itself.
+function refuseStrayFileDrops() {
+  const refuse = (event: DragEvent) => {
+    if (!event.dataTransfer?.types.includes("Files")) return;
+    if (event.target instanceof HTMLInputElement && event.target.type === "file") return;
+    event.preventDefault();
+  };
+  window.addEventListener("dragover", refuse);
+  window.addEventListener("drop", refuse);
+}
+
 async function boot() {
   if (/\/yukle\/?$/.test(window.location.pathname)) {
     const { UploadPage } = await import("./documents/upload/UploadPage");
@@ -56,6 +68,7 @@ async function boot() {
     const rest = query.toString();
     window.history.replaceState(window.history.state, "", window.location.pathname + (rest ? `?${rest}` : "") + window.location.hash);
   }
+  refuseStrayFileDrops();
   if (query.has("utm_source")) void reportArrivalAtBoot();
   await takeSessionHandover();
   if (!isDesktopHost()) {

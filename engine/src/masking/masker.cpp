@@ -190,15 +190,20 @@ struct masker::impl {
   // --- mapping ------------------------------------------------------------------------------
   const std::string& placeholder_for(const std::string& category, const std::string& value,
                                      const std::string& key) {
-    if (auto it = forward.find(key); it != forward.end()) return it->second;
+    const auto [it, fresh] = forward.try_emplace(key);
+    if (!fresh) return it->second;
     const int n = ++counters[category];
-    const std::string placeholder = "[" + category + "_" + std::to_string(n) + "]";
-    entry e{placeholder, category, n, value, key};
-    add_entry(e);
-    forward[key] = placeholder;
+    std::string placeholder;
+    placeholder.reserve(category.size() + 8);
+    placeholder.append("[").append(category).append("_").append(std::to_string(n)).append("]");
+    if (!by_placeholder.count(placeholder)) {
+      by_placeholder.emplace(placeholder, all.size());
+      all.push_back(entry{placeholder, category, n, value, key});
+    }
     reverse[placeholder] = value;
+    it->second = std::move(placeholder);
     if (pending_set.insert(key).second) pending.push_back(key);
-    return forward[key];
+    return it->second;
   }
 
   void add_entry(const entry& e) {
@@ -369,6 +374,39 @@ struct masker::impl {
 
   std::size_t next(std::size_t p, std::uint8_t mask) const { return next_flagged(cls, p, mask); }
 
+  // Where words start, by their first letter folded (a-z): the passes that look for a label of one
+  // first letter visit only these. Made again after the text changed.
+  std::array<std::vector<std::size_t>, 26> starts_by_letter;
+  bool starts_stale = true;
+  const std::vector<std::size_t>& starts_of(char letter) {
+    if (starts_stale) {
+      for (auto& v : starts_by_letter) v.clear();
+      for (std::size_t p = next(0, c_letter_start); p < t.size(); p = next(p + 1, c_letter_start)) {
+        const char32_t c = canon(t[p]);
+        if (c >= U'a' && c <= U'z') starts_by_letter[c - U'a'].push_back(p);
+      }
+      starts_stale = false;
+    }
+    return starts_by_letter[static_cast<std::size_t>(letter - 'a')];
+  }
+  // Positions in order: the word starts of one first letter, and (when asked) where digit runs
+  // start. next(from) gives the first at or after `from`.
+  struct start_cursor {
+    const impl& m;
+    const std::vector<std::size_t>& letters;
+    bool digits;
+    std::size_t at = 0, digit = 0;
+    bool digit_known = false;
+    std::size_t next(std::size_t from) {
+      while (at < letters.size() && letters[at] < from) ++at;
+      const std::size_t letter = at < letters.size() ? letters[at] : m.t.size();
+      if (!digits) return letter;
+      if (!digit_known || digit < from) digit = m.next(from, c_digit_start), digit_known = true;
+      return std::min(letter, digit);
+    }
+  };
+  start_cursor cursor(char letter, bool digits) { return start_cursor{*this, starts_of(letter), digits}; }
+
   // placeholder_spans(t), from the "[" marks.
   void find_placeholders() {
     placeholders.clear();
@@ -389,6 +427,7 @@ struct masker::impl {
     scan();
     if (reps.empty()) return;
     placeholders_stale = true;
+    starts_stale = true;
     u32& out = scratch;
     std::vector<std::uint8_t>& flags = cls_scratch;
     out.clear();
@@ -491,6 +530,7 @@ mask_result masker::mask(std::string_view input, const mask_options& options) {
   auto& m = *m_impl;
   m.t = code_points_of(input);
   m.classify_all();
+  m.starts_stale = true;
   m.placeholders_stale = true;
   m.options = &options;
   m.count = 0;
@@ -762,9 +802,8 @@ void masker::impl::step_birth_dates() {
     return out;
   };
   run_pass([&] {
-    for (std::size_t p = next(0, c_digit_start | c_letter_start); p < t.size();
-         p = next(p + 1, c_digit_start | c_letter_start)) {
-      if (!is_digit(t[p]) && canon(t[p]) != U'd') continue;
+    auto starts = cursor('d', true);
+    for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       // A date or year followed by "doğumlu", "d.lu", "tarihinde doğan".
       if (is_digit(t[p])) {
         std::size_t end = date_at(t, p);
@@ -803,8 +842,8 @@ void masker::impl::step_birth_dates() {
 // 5. Land registry: "<n> ada <n> parsel", "ada (no) <n>, parsel (no) <n>".
 void masker::impl::step_land() {
   run_pass([&] {
-    for (std::size_t p = next(0, c_digit_start | c_letter_start); p < t.size();
-         p = next(p + 1, c_digit_start | c_letter_start)) {
+    auto starts = cursor('a', true);
+    for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       std::size_t end = 0;
       if (is_digit(t[p]) && (p == 0 || !is_alnum(t[p - 1]))) {
         std::size_t i = p + digits_run(t, p);
@@ -984,8 +1023,8 @@ void masker::impl::step_places() {
     return end;
   };
   run_pass([&] {
-    for (std::size_t p = next(0, c_letter_start); p < t.size(); p = next(p + 1, c_letter_start)) {
-      if (canon(t[p]) != U'd') continue;
+    auto starts = cursor('d', false);
+    for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       const std::size_t label = label_at(t, p, "dogum yeri");
       if (!label) continue;
       std::size_t v = skip_label_separators(t, label);
@@ -1010,12 +1049,11 @@ void masker::impl::step_places() {
     return true;
   };
   bool district = false, registry = false;
-  for (std::size_t p = next(0, c_letter_start); p < t.size() && !(district && registry);
-       p = next(p + 1, c_letter_start)) {
-    const char32_t c0 = canon(t[p]);
-    if (c0 == U'i' && !district) district = starts_word(p, U"ilcesi");
-    else if (c0 == U'n' && !registry) registry = starts_word(p, U"nufus");
-  }
+  for (std::size_t p : starts_of('i'))
+    if ((district = starts_word(p, U"ilcesi"))) break;
+  if (district)
+    for (std::size_t p : starts_of('n'))
+      if ((registry = starts_word(p, U"nufus"))) break;
   if (district && registry) run_pass([&] {
     const std::vector<word> words = tokenize(t, cls);
     for (std::size_t i = 0; i + 3 < words.size(); ++i) {
@@ -1038,8 +1076,8 @@ void masker::impl::step_places() {
     }
   });
   run_pass([&] {
-    for (std::size_t p = next(0, c_letter_start); p < t.size(); p = next(p + 1, c_letter_start)) {
-      if (canon(t[p]) != U'k') continue;
+    auto starts = cursor('k', false);
+    for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       const std::size_t label = label_at(t, p, "kizlik soyadi");
       if (!label) continue;
       const std::size_t v = skip_label_separators(t, label);
@@ -1245,8 +1283,8 @@ void masker::impl::step_tax() {
   auto same = [](const std::string& s) { return s; };
   run_pass([&] {
     std::size_t labelled_until = 0;
-    for (std::size_t p = next(0, c_digit_start | c_letter_start); p < t.size();
-         p = next(p + 1, c_digit_start | c_letter_start)) {
+    auto starts = cursor('v', true);
+    for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       const char32_t c = t[p];
       if (canon(c) == U'v' && (p == 0 || !is_letter(t[p - 1]))) {
         static constexpr std::string_view labels[] = {"vergi kimlik numarasi", "vergi kimlik no", "vergi numarasi",

@@ -576,6 +576,15 @@ bool street_token(u32v t, std::size_t b, std::size_t e) {
 std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t, const std::vector<std::uint8_t>& flags) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const auto& letterhead = lists().address_words;
+  // Lengths of the letterhead words: a token of another length is none of them.
+  static const auto letterhead_lengths = [&] {
+    std::array<bool, 64> lengths{};
+    for (const auto& w : letterhead) lengths[std::min<std::size_t>(w.size(), 63)] = true;
+    return lengths;
+  }();
+  auto letterhead_word = [&](const std::string& f) {
+    return letterhead_lengths[std::min<std::size_t>(f.size(), 63)] && letterhead.count(f) > 0;
+  };
   std::vector<std::pair<std::size_t, std::size_t>> bounds;  // the line's tokens
   // Only lines with a street word or a door number are read closely. Such a token starts with a
   // letter after a blank or at the start of the text.
@@ -614,7 +623,7 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t, const 
       if (k[s].placeholder) continue;
       auto allowed = [&](std::size_t i) {
         const token& x = k[i];
-        if (x.placeholder || (letterhead.count(x.f) && !x.street)) return false;
+        if (x.placeholder || (!x.street && letterhead_word(x.f))) return false;
         if (x.street || x.number || x.capital) return true;
         if (x.f == "/" || x.f == "-" || x.f.rfind("no:", 0) == 0) return true;
         if (short_word(x.f)) {

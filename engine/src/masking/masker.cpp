@@ -1358,7 +1358,7 @@ void masker::impl::step_uuid_invoice() {
   run_pass([&] {
     for (std::size_t p = next(0, c_digit_start | c_letter_start); p + 36 <= t.size();
          p = next(p + 1, c_digit_start | c_letter_start)) {
-      if (!hex(t[p]) || (p > 0 && is_alnum(t[p - 1]))) continue;
+      if (t[p + 8] != U'-' || !hex(t[p]) || (p > 0 && is_alnum(t[p - 1]))) continue;
       bool ok = true;
       std::size_t i = p;
       for (std::size_t size : {8, 4, 4, 4, 12}) {
@@ -1366,7 +1366,7 @@ void masker::impl::step_uuid_invoice() {
           if (t[i] != U'-') { ok = false; break; }
           ++i;
         }
-        for (std::size_t k = 0; k < size; ++k)
+        for (std::size_t k = 0; k < size && ok; ++k)
           if (i + k >= t.size() || !hex(t[i + k])) ok = false;
         if (!ok) break;
         i += size;

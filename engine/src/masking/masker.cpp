@@ -961,14 +961,24 @@ void masker::impl::step_labelled_numbers() {
   };
   auto key = [](const std::string& v) { return upper_plain(v); };
   // One scan for all kinds: at each word start the kinds are tried in their order.
-  bool first_letter[128] = {};
-  for (const auto& k : kinds)
-    for (auto label : k.labels) first_letter[static_cast<unsigned char>(label[0])] = true;
+  // The kinds with a label of each first letter, in their order.
+  static const auto kinds_by_letter = [] {
+    std::array<std::vector<const kind*>, 128> table;
+    for (const auto& k : kinds)
+      for (char letter = 'a'; letter <= 'z'; ++letter)
+        for (auto label : k.labels)
+          if (label[0] == letter) {
+            table[static_cast<unsigned char>(letter)].push_back(&k);
+            break;
+          }
+    return table;
+  }();
   run_pass([&] {
     for (std::size_t p = next(0, c_letter_start); p < t.size(); p = next(p + 1, c_letter_start)) {
       const char32_t c0 = canon(t[p]);
-      if (c0 >= 128 || !first_letter[c0]) continue;
-      for (const auto& k : kinds) {
+      if (c0 >= 128 || kinds_by_letter[c0].empty()) continue;
+      for (const kind* kp : kinds_by_letter[c0]) {
+        const kind& k = *kp;
         std::size_t end = 0;
         for (auto label : k.labels)
           if (static_cast<char32_t>(label[0]) == c0 && (end = label_at(t, p, label))) break;

@@ -393,19 +393,30 @@ struct masker::impl {
   // start. next(from) gives the first at or after `from`.
   struct start_cursor {
     const impl& m;
-    const std::vector<std::size_t>& letters;
+    std::vector<const std::vector<std::size_t>*> letters;  // one list per first letter
+    std::vector<std::size_t> at;
     bool digits;
-    std::size_t at = 0, digit = 0;
+    std::size_t digit = 0;
     bool digit_known = false;
     std::size_t next(std::size_t from) {
-      while (at < letters.size() && letters[at] < from) ++at;
-      const std::size_t letter = at < letters.size() ? letters[at] : m.t.size();
-      if (!digits) return letter;
+      std::size_t best = m.t.size();
+      for (std::size_t k = 0; k < letters.size(); ++k) {
+        const auto& list = *letters[k];
+        while (at[k] < list.size() && list[at[k]] < from) ++at[k];
+        if (at[k] < list.size()) best = std::min(best, list[at[k]]);
+      }
+      if (!digits) return best;
       if (!digit_known || digit < from) digit = m.next(from, c_digit_start), digit_known = true;
-      return std::min(letter, digit);
+      return std::min(best, digit);
     }
   };
-  start_cursor cursor(char letter, bool digits) { return start_cursor{*this, starts_of(letter), digits}; }
+  // A cursor over the word starts of the given first letters (a-z), and digit runs when asked.
+  start_cursor cursor(std::string_view first_letters, bool digits) {
+    start_cursor c{*this, {}, {}, digits};
+    for (char letter : first_letters) c.letters.push_back(&starts_of(letter));
+    c.at.assign(c.letters.size(), 0);
+    return c;
+  }
 
   // placeholder_spans(t), from the "[" marks.
   void find_placeholders() {
@@ -802,7 +813,7 @@ void masker::impl::step_birth_dates() {
     return out;
   };
   run_pass([&] {
-    auto starts = cursor('d', true);
+    auto starts = cursor("d", true);
     for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       // A date or year followed by "doğumlu", "d.lu", "tarihinde doğan".
       if (is_digit(t[p])) {
@@ -842,7 +853,7 @@ void masker::impl::step_birth_dates() {
 // 5. Land registry: "<n> ada <n> parsel", "ada (no) <n>, parsel (no) <n>".
 void masker::impl::step_land() {
   run_pass([&] {
-    auto starts = cursor('a', true);
+    auto starts = cursor("a", true);
     for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       std::size_t end = 0;
       if (is_digit(t[p]) && (p == 0 || !is_alnum(t[p - 1]))) {
@@ -1033,7 +1044,7 @@ void masker::impl::step_places() {
     return end;
   };
   run_pass([&] {
-    auto starts = cursor('d', false);
+    auto starts = cursor("d", false);
     for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       const std::size_t label = label_at(t, p, "dogum yeri");
       if (!label) continue;
@@ -1086,7 +1097,7 @@ void masker::impl::step_places() {
     }
   });
   run_pass([&] {
-    auto starts = cursor('k', false);
+    auto starts = cursor("k", false);
     for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       const std::size_t label = label_at(t, p, "kizlik soyadi");
       if (!label) continue;
@@ -1242,8 +1253,8 @@ void masker::impl::step_identity() {
   auto same = [](const std::string& s) { return s; };
   run_pass([&] {
     std::size_t labelled_until = 0;  // a label seen, its number may start before this position
-    for (std::size_t p = next(0, c_digit_start | c_letter_start); p < t.size();
-         p = next(p + 1, c_digit_start | c_letter_start)) {
+    auto starts = cursor("ykt", true);
+    for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       const char32_t c = t[p];
       const char32_t c0 = canon(c);
       if ((c0 == U'y' || c0 == U'k' || c0 == U't') && (p == 0 || !is_letter(t[p - 1]))) {
@@ -1293,7 +1304,7 @@ void masker::impl::step_tax() {
   auto same = [](const std::string& s) { return s; };
   run_pass([&] {
     std::size_t labelled_until = 0;
-    auto starts = cursor('v', true);
+    auto starts = cursor("v", true);
     for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
       const char32_t c = t[p];
       if (canon(c) == U'v' && (p == 0 || !is_letter(t[p - 1]))) {
@@ -1366,8 +1377,8 @@ void masker::impl::step_plates() {
 void masker::impl::step_uuid_invoice() {
   auto hex = [](char32_t c) { return is_digit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F'); };
   run_pass([&] {
-    for (std::size_t p = next(0, c_digit_start | c_letter_start); p + 36 <= t.size();
-         p = next(p + 1, c_digit_start | c_letter_start)) {
+    auto starts = cursor("abcdef", true);
+    for (std::size_t p = starts.next(0); p + 36 <= t.size(); p = starts.next(p + 1)) {
       if (t[p + 8] != U'-' || !hex(t[p]) || (p > 0 && is_alnum(t[p - 1]))) continue;
       bool ok = true;
       std::size_t i = p;

@@ -31,11 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)stream.feed({{"type", "done"}});
 
   const bool placeholder_like = input.find('[') != std::string::npos || input.find('_') != std::string::npos;
-  // A letter or apostrophe right after a placeholder is read back as a case ending.
+  // A letter or apostrophe right after a placeholder is read back as a case ending. Letters of any
+  // script count (also those without case, which text::is_letter leaves out), so anything past
+  // ASCII is taken for one.
   bool ending_glued = false;
   const std::u32string out = doravek::text::decode_utf8(masked.text);
   for (std::size_t i = 0; i + 1 < out.size(); ++i)
-    if (out[i] == U']' && (out[i + 1] == U'\'' || out[i + 1] == U'’' || doravek::text::is_letter(out[i + 1])))
+    if (out[i] == U']' && (out[i + 1] == U'\'' || out[i + 1] >= 0x80 || doravek::text::is_letter(out[i + 1])))
       ending_glued = true;
   if (placeholder_like) return 0;
   for (const auto& e : m.entries())

@@ -110,7 +110,10 @@ bool match_bare(u32v t, std::size_t p, found& f) {
   if (len < 2 || len > 16) return false;
   std::size_t j = i;
   int n = 0;
-  while (j < t.size() && is_digit(t[j])) n = n * 10 + static_cast<int>(t[j] - U'0'), ++j;
+  while (j < t.size() && is_digit(t[j])) {
+    if (j - i < 3) n = n * 10 + static_cast<int>(t[j] - U'0');  // longer numbers are no placeholder's
+    ++j;
+  }
   if (j - i > 3) return false;
   if (j < t.size() && (is_letter(t[j]) || t[j] == U']')) return false;
   f.category.assign(t.substr(p, len));

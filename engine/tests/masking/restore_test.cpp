@@ -40,6 +40,8 @@ TEST(Restore, ToleratesWhatModelsWrite) {
       // Unknown placeholders and categories stay as written.
       {"[MUVEKKIL_2] ve [BILINMEZ_1]", "[MUVEKKIL_2] ve [BILINMEZ_1]"},
       {"DOSYA_ADI_1 ve [X_1]", "DOSYA_ADI_1 ve [X_1]"},
+      // A bare name with a long number is no placeholder (read without overflowing the number).
+      {"MUVEKKIL_53210004412 geldi", "MUVEKKIL_53210004412 geldi"},
       {"köşeli parantez yok", "köşeli parantez yok"},
   };
   for (const auto& [in, out] : rows) EXPECT_EQ(m.restore(in), out) << in;

@@ -48,6 +48,16 @@ void mask(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<long long>(state.iterations() * text.size()));
 }
 
+// As a conversation masks its turns: one masker for the session, whose mapping already holds the
+// text's names from the turns before.
+void mask_session(benchmark::State& state) {
+  const std::string text = petition(static_cast<std::size_t>(state.range(0)));
+  doravek::masking::masker m;
+  benchmark::DoNotOptimize(m.mask(text));
+  for (auto _ : state) benchmark::DoNotOptimize(m.mask(text));
+  state.SetBytesProcessed(static_cast<long long>(state.iterations() * text.size()));
+}
+
 void reference_decode_encode(benchmark::State& state) {
   const std::string text = petition(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(doravek::text::encode_utf8(doravek::text::decode_utf8(text)));
@@ -57,5 +67,6 @@ void reference_decode_encode(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(mask)->Arg(600000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(mask_session)->Arg(600000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(reference_decode_encode)->Arg(600000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

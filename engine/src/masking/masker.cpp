@@ -343,6 +343,7 @@ struct masker::impl {
                                 c_ascii_upper = flag::ascii_upper, c_mark = flag::mark, c_bracket = flag::bracket;
   std::vector<std::uint8_t> cls;
   std::vector<std::uint8_t> cls_scratch;
+  std::vector<word> words;  // the text split into words, for the name rules
 
   static std::uint8_t classify(char32_t c, char32_t before) {
     std::uint8_t f = 0;
@@ -537,9 +538,35 @@ masker::~masker() = default;
 masker::masker(masker&&) noexcept = default;
 masker& masker::operator=(masker&&) noexcept = default;
 
+namespace {
+// The working storage of mask(), handed from one call to the next on a thread (a session masks
+// with one masker, a style sample with a fresh one): a document is held several times over at four
+// bytes a character, and taking fresh pages for it on every call costs as much as a few passes.
+struct work_buffers {
+  u32 t, scratch;
+  std::vector<std::uint8_t> cls, cls_scratch;
+  std::vector<word> words;
+};
+thread_local work_buffers spare_buffers;
+// Storage for texts up to this many characters is kept; a larger one is given back.
+constexpr std::size_t kept_characters = std::size_t{1} << 20;
+
+template <typename Buffer>
+void keep_or_release(Buffer& b, std::size_t limit) {
+  b.clear();
+  if (b.capacity() > limit) Buffer().swap(b);
+}
+}  // namespace
+
 mask_result masker::mask(std::string_view input, const mask_options& options) {
   auto& m = *m_impl;
-  m.t = code_points_of(input);
+  work_buffers& spare = spare_buffers;
+  m.t.swap(spare.t);
+  m.scratch.swap(spare.scratch);
+  m.cls.swap(spare.cls);
+  m.cls_scratch.swap(spare.cls_scratch);
+  m.words.swap(spare.words);
+  code_points_of(input, m.t);
   m.classify_all();
   m.starts_stale = true;
   m.placeholders_stale = true;
@@ -547,12 +574,16 @@ mask_result masker::mask(std::string_view input, const mask_options& options) {
   m.count = 0;
   m.mask_all();
   mask_result result{utf8_of(m.t), m.count};
-  m.t.clear();
-  m.scratch.clear();
-  m.cls.clear();
-  m.cls_scratch.clear();
-  if (m.t.capacity() > (1u << 20))
-    m.t.shrink_to_fit(), m.scratch.shrink_to_fit(), m.cls.shrink_to_fit(), m.cls_scratch.shrink_to_fit();
+  keep_or_release(m.t, kept_characters);
+  keep_or_release(m.scratch, kept_characters);
+  keep_or_release(m.cls, kept_characters);
+  keep_or_release(m.cls_scratch, kept_characters);
+  keep_or_release(m.words, kept_characters / 4);
+  m.t.swap(spare.t);
+  m.scratch.swap(spare.scratch);
+  m.cls.swap(spare.cls);
+  m.cls_scratch.swap(spare.cls_scratch);
+  m.words.swap(spare.words);
   m.options = nullptr;
   return result;
 }
@@ -719,7 +750,7 @@ void masker::impl::step_email() {
 // 2 and 3. Known names, then names found by the detection rules.
 void masker::impl::step_names() {
   for (int g = 0; g < 3; ++g) apply_patterns(groups[g]);
-  const std::vector<word> words = tokenize(t, cls);
+  tokenize(t, cls, words);
   std::vector<name_span> spans = detect_names(t, words);
   std::stable_sort(spans.begin(), spans.end(), [](const name_span& a, const name_span& b) {
     return a.b != b.b ? a.b < b.b : a.e > b.e;
@@ -1076,7 +1107,7 @@ void masker::impl::step_places() {
     for (std::size_t p : starts_of('n'))
       if ((registry = starts_word(p, U"nufus"))) break;
   if (district && registry) run_pass([&] {
-    const std::vector<word> words = tokenize(t, cls);
+    tokenize(t, cls, words);
     for (std::size_t i = 0; i + 3 < words.size(); ++i) {
       const word& a = words[i];
       if (!a.capital || a.has_digit || folded(t, words[i + 1]) != "ili" || !words[i + 2].capital ||

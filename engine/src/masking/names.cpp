@@ -484,6 +484,47 @@ struct token {
   bool ends_colon = false, ends_dot = false, unit = false;
 };
 
+// The blank-separated token t[b, e).
+token make_token(u32v t, std::size_t b, std::size_t e) {
+  token k;
+  k.b = b;
+  k.e = e;
+  const u32v s = t.substr(k.b, k.e - k.b);
+  k.ends_colon = s.back() == U':';
+  k.ends_dot = s.back() == U'.';
+  k.placeholder = s.find(U'[') != u32v::npos;
+  u32v core = s;
+  while (!core.empty() && (core.back() == U',' || core.back() == U'.' || core.back() == U':' || core.back() == U';'))
+    core.remove_suffix(1);
+  // Folded, letter by letter; most tokens are short and ASCII.
+  char ascii[32];
+  std::size_t n = 0;
+  for (char32_t ch : core) {
+    const char32_t f = canon(ch);
+    if (f >= 0x80 || n == sizeof ascii) {
+      n = SIZE_MAX;
+      break;
+    }
+    ascii[n++] = static_cast<char>(f);
+  }
+  if (n != SIZE_MAX) {
+    k.f.assign(ascii, n);
+  } else {
+    k.f.reserve(core.size());
+    for (char32_t ch : core) text::append_utf8(k.f, canon(ch));
+  }
+  for (char32_t ch : s) k.digit |= is_digit(ch);
+  k.capital = is_upper(s[0]);
+  k.lower = is_lower(s[0]);
+  k.number = is_digit(s[0]);
+  const bool no_n = k.f.rfind("no:", 0) == 0 && k.f.size() > 3;
+  k.street = street_word(k.f, k.ends_dot) || no_n;
+  k.unit = k.f.rfind("kat", 0) == 0 || k.f.rfind("daire", 0) == 0 || k.f.rfind("blok", 0) == 0 ||
+           k.f.rfind("d:", 0) == 0 || k.f.rfind("k:", 0) == 0 ||
+           (k.number && core.size() == 5);  // a postcode
+  return k;
+}
+
 // Blank-separated tokens of one line.
 std::vector<token> line_tokens(u32v t, std::size_t b, std::size_t e) {
   std::vector<token> out;
@@ -491,44 +532,9 @@ std::vector<token> line_tokens(u32v t, std::size_t b, std::size_t e) {
   while (i < e) {
     while (i < e && is_space(t[i])) ++i;
     if (i >= e) break;
-    token k;
-    k.b = i;
+    const std::size_t start = i;
     while (i < e && !is_space(t[i])) ++i;
-    k.e = i;
-    const u32v s = t.substr(k.b, k.e - k.b);
-    k.ends_colon = s.back() == U':';
-    k.ends_dot = s.back() == U'.';
-    k.placeholder = s.find(U'[') != u32v::npos;
-    u32v core = s;
-    while (!core.empty() && (core.back() == U',' || core.back() == U'.' || core.back() == U':' || core.back() == U';'))
-      core.remove_suffix(1);
-    // Folded, letter by letter; most tokens are short and ASCII.
-    char ascii[32];
-    std::size_t n = 0;
-    for (char32_t ch : core) {
-      const char32_t f = canon(ch);
-      if (f >= 0x80 || n == sizeof ascii) {
-        n = SIZE_MAX;
-        break;
-      }
-      ascii[n++] = static_cast<char>(f);
-    }
-    if (n != SIZE_MAX) {
-      k.f.assign(ascii, n);
-    } else {
-      k.f.reserve(core.size());
-      for (char32_t ch : core) text::append_utf8(k.f, canon(ch));
-    }
-    for (char32_t ch : s) k.digit |= is_digit(ch);
-    k.capital = is_upper(s[0]);
-    k.lower = is_lower(s[0]);
-    k.number = is_digit(s[0]);
-    const bool no_n = k.f.rfind("no:", 0) == 0 && k.f.size() > 3;
-    k.street = street_word(k.f, k.ends_dot) || no_n;
-    k.unit = k.f.rfind("kat", 0) == 0 || k.f.rfind("daire", 0) == 0 || k.f.rfind("blok", 0) == 0 ||
-             k.f.rfind("d:", 0) == 0 || k.f.rfind("k:", 0) == 0 ||
-             (k.number && core.size() == 5);  // a postcode
-    out.push_back(std::move(k));
+    out.push_back(make_token(t, start, i));
   }
   return out;
 }
@@ -545,6 +551,14 @@ bool short_word(const std::string& f) {
 
 namespace {
 
+// Whether a street word or a door number can start with the letter c.
+bool street_initial(char32_t c) {
+  switch (canon(c)) {
+    case U'a': case U'b': case U'c': case U'm': case U'n': case U'p': case U's': return true;
+    default: return false;
+  }
+}
+
 // Whether the blank-separated token t[b, e) is a street word or a door number ("No:12"), read as
 // line_tokens reads it, without folding the token.
 bool street_token(u32v t, std::size_t b, std::size_t e) {
@@ -552,10 +566,7 @@ bool street_token(u32v t, std::size_t b, std::size_t e) {
                                                  U"apartmani", U"sitesi", U"plaza"};
   static constexpr std::u32string_view abbreviations[] = {U"mah", U"mh", U"sok", U"sk", U"cad", U"cd",
                                                           U"bulv", U"blv", U"apt"};
-  switch (canon(t[b])) {
-    case U'a': case U'b': case U'c': case U'm': case U'n': case U'p': case U's': break;
-    default: return false;
-  }
+  if (!street_initial(t[b])) return false;
   std::size_t core = e;
   while (core > b && (t[core - 1] == U',' || t[core - 1] == U'.' || t[core - 1] == U':' || t[core - 1] == U';')) --core;
   if (core - b > 3 && canon(t[b]) == U'n' && canon(t[b + 1]) == U'o' && t[b + 2] == U':') return true;
@@ -586,15 +597,21 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t, const 
     return letterhead_lengths[std::min<std::size_t>(f.size(), 63)] && letterhead.count(f) > 0;
   };
   std::vector<std::pair<std::size_t, std::size_t>> bounds;  // the line's tokens
+  std::vector<token> window;
+  std::vector<bool> window_read;
   // Only lines with a street word or a door number are read closely. Such a token starts with a
   // letter after a blank or at the start of the text.
   std::size_t from = 0;
   while (true) {
     const std::size_t p = next_flagged(flags, from, flag::letter_start);
     if (p >= t.size()) break;
+    // Any later letter start inside this token has no blank before it either.
+    from = p + 1;
+    if (p > 0 && !is_space(t[p - 1])) continue;
+    if (!street_initial(t[p])) continue;
     std::size_t token_e = p;
     while (token_e < t.size() && !is_space(t[token_e])) ++token_e;
-    if ((p > 0 && !is_space(t[p - 1])) || !street_token(t, p, token_e)) {
+    if (!street_token(t, p, token_e)) {
       from = token_e;
       continue;
     }
@@ -618,17 +635,28 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t, const 
       if (bounds[si].first < last_end || !street_token(t, bounds[si].first, bounds[si].second)) continue;
       const std::size_t w0 = si >= 5 ? si - 5 : 0;
       const std::size_t w1 = std::min(bounds.size(), si + 18);
-      const std::vector<token> k = line_tokens(t, bounds[w0].first, bounds[w1 - 1].second);
+      // The window's tokens are read when a rule first asks for them: the span usually stops a few
+      // tokens after the street word.
+      const std::size_t k_size = w1 - w0;
+      window.assign(k_size, token{});
+      window_read.assign(k_size, false);
+      auto k = [&](std::size_t i) -> const token& {
+        if (!window_read[i]) {
+          window[i] = make_token(t, bounds[w0 + i].first, bounds[w0 + i].second);
+          window_read[i] = true;
+        }
+        return window[i];
+      };
       const std::size_t s = si - w0;
-      if (k[s].placeholder) continue;
+      if (k(s).placeholder) continue;
       auto allowed = [&](std::size_t i) {
-        const token& x = k[i];
+        const token& x = k(i);
         if (x.placeholder || (!x.street && letterhead_word(x.f))) return false;
         if (x.street || x.number || x.capital) return true;
         if (x.f == "/" || x.f == "-" || x.f.rfind("no:", 0) == 0) return true;
         if (short_word(x.f)) {
           if (x.f == "daire" || x.f == "kat" || x.f == "blok")
-            return i + 1 < k.size() && k[i + 1].digit;
+            return i + 1 < k_size && k(i + 1).digit;
           return true;
         }
         return x.unit;
@@ -636,25 +664,25 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t, const 
       std::size_t first = s, last = s;
       for (std::size_t back = 0; back < 5 && first > 0; ++back) {
         const std::size_t i = first - 1;
-        if (k[i].ends_colon || !allowed(i) || k[i].b < last_end) break;
+        if (k(i).ends_colon || !allowed(i) || k(i).b < last_end) break;
         // A sentence ends before: "… tarafından. Atatürk Cad." stops at the period.
-        if (k[i].ends_dot && !k[i].street && !k[i].capital) break;
+        if (k(i).ends_dot && !k(i).street && !k(i).capital) break;
         first = i;
       }
-      for (std::size_t fwd = 0; fwd < 16 && last + 1 < k.size(); ++fwd) {
+      for (std::size_t fwd = 0; fwd < 16 && last + 1 < k_size; ++fwd) {
         const std::size_t i = last + 1;
-        if (k[last].ends_dot && k[i].lower) break;
+        if (k(last).ends_dot && k(i).lower) break;
         if (!allowed(i)) break;
         last = i;
       }
       const std::size_t count = last - first + 1;
       bool street = false, digit = false, unit = false;
-      for (std::size_t i = first; i <= last; ++i) street |= k[i].street, digit |= k[i].digit, unit |= k[i].unit;
+      for (std::size_t i = first; i <= last; ++i) street |= k(i).street, digit |= k(i).digit, unit |= k(i).unit;
       if (count >= 3 && ((street && digit) || (street && count >= 4) || (digit && unit))) {
-        std::size_t e = k[last].e;
-        while (e > k[last].b && (t[e - 1] == U',' || t[e - 1] == U';')) --e;
-        out.emplace_back(k[first].b, e);
-        last_end = k[last].e;
+        std::size_t e = k(last).e;
+        while (e > k(last).b && (t[e - 1] == U',' || t[e - 1] == U';')) --e;
+        out.emplace_back(k(first).b, e);
+        last_end = k(last).e;
       }
     }
   }

@@ -44,8 +44,8 @@ std::string utf8_of(u32v s) {
   return out;
 }
 
-u32 code_points_of(std::string_view utf8) {
-  u32 out(utf8.size(), U'\0');
+void code_points_of(std::string_view utf8, u32& out) {
+  out.resize(utf8.size());
   char32_t* o = out.data();
   for (std::size_t pos = 0; pos < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[pos]);
@@ -57,27 +57,26 @@ u32 code_points_of(std::string_view utf8) {
     }
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
 }
 
-std::vector<word> tokenize(u32v t, const std::vector<std::uint8_t>& flags) {
+void tokenize(u32v t, const std::vector<std::uint8_t>& flags, std::vector<word>& words) {
   constexpr std::uint8_t alnum = flag::digit | flag::letter;
-  std::vector<word> words;
+  words.clear();
   words.reserve(t.size() / 6 + 8);
   std::size_t i = next_flagged(flags, 0, alnum);
   while (i < t.size()) {
-    word w;
-    w.b = i;
-    bool lower_seen = false, upper_all = true;
+    const std::size_t b = i;
+    bool has_digit = false, has_letter = false, lower_seen = false, upper_all = true;
+    int letters = 0;
     std::uint64_t h = 1469598103934665603ULL;
     while (i < t.size() && (flags[i] & alnum)) {
       const char32_t c = t[i];
       if (flags[i] & flag::digit) {
-        w.has_digit = true;
+        has_digit = true;
         h = (h ^ c) * 1099511628211ULL;
       } else {
-        w.has_letter = true;
-        ++w.letters;
+        has_letter = true;
+        ++letters;
         if (c < 0x80) {  // A-Z or a-z
           if (c >= U'a') lower_seen = true, upper_all = false;
           h = (h ^ (c | 0x20)) * 1099511628211ULL;
@@ -89,18 +88,25 @@ std::vector<word> tokenize(u32v t, const std::vector<std::uint8_t>& flags) {
       }
       ++i;
     }
+    // Written in place, field by field: a word built aside and copied in is read back in wide
+    // loads right after its narrow stores, which stalls on every word of a document.
+    word& w = words.emplace_back();
+    w.b = b;
     w.e = i;
+    w.has_digit = has_digit;
+    w.has_letter = has_letter;
+    w.letters = letters;
     w.hash = h;
-    w.capital = is_upper(t[w.b]);
+    w.capital = is_upper(t[b]);
     w.title = w.capital && lower_seen;
-    w.all_caps = w.has_letter && upper_all;
+    w.all_caps = has_letter && upper_all;
     w.dot = i < t.size() && t[i] == U'.';
-    if (!words.empty()) {
-      word& prev = words.back();
+    if (words.size() >= 2) {
+      word& prev = words[words.size() - 2];
       // Classify the separator between prev and this word.
       std::size_t j = prev.e;
       bool dot = false, comma = false, line = false, other = false;
-      for (; j < w.b; ++j) {
+      for (; j < b; ++j) {
         const char32_t c = t[j];
         if (c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029) line = true;
         else if (is_space(c)) continue;
@@ -111,10 +117,8 @@ std::vector<word> tokenize(u32v t, const std::vector<std::uint8_t>& flags) {
       prev.next = line ? gap::line : other ? gap::other : comma ? gap::comma : dot ? gap::dot_space : gap::space;
       if (prev.next == gap::comma && dot) prev.next = gap::other;
     }
-    words.push_back(w);
     i = next_flagged(flags, i, alnum);
   }
-  return words;
 }
 
 std::string folded(u32v t, const word& w) {

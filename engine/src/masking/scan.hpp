@@ -70,8 +70,9 @@ inline std::size_t next_flagged(const std::vector<std::uint8_t>& flags, std::siz
   return p;
 }
 
-// Words of t: runs of letters and digits, read from the text's flags.
-std::vector<word> tokenize(u32v t, const std::vector<std::uint8_t>& flags);
+// Words of t: runs of letters and digits, read from the text's flags, into `words` (whose storage
+// the masker keeps between calls).
+void tokenize(u32v t, const std::vector<std::uint8_t>& flags, std::vector<word>& words);
 
 // Positions of a placeholder `[A-Z_]+_\d+]` in t, as a sorted list of [begin, end).
 std::vector<std::pair<std::size_t, std::size_t>> placeholder_spans(u32v t);

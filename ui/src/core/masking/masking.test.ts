@@ -145,6 +145,10 @@ describe("a session with masking on", () => {
     await nextTurn();
     await vi.waitFor(async () => expect(await rows(d)).toHaveLength(3));
     expect(d.claims()).toBe(1);
+    // The rows are written before the claim's answer is applied; a turn masked in between finds the
+    // synchronisation still running and rightly leaves its entries for a later one.
+    await vi.waitFor(() => expect(d.map.masker().bekleyenler()).toEqual([]));
+    await nextTurn();
     s.gizle("Tanık Mehmet Öztürk");
     await nextTurn();
     await vi.waitFor(() => expect(d.claims()).toBe(2));

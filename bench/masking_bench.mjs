@@ -43,20 +43,29 @@ const time = (fn, minMs = 1500) => {
   return (performance.now() - start) / runs;
 };
 
+const utf8 = new TextEncoder();
+const fromUtf8 = new TextDecoder();
+// As the interface's wrapper calls it: UTF-8 bytes encoded and decoded by the runtime.
+const maskWith = (masker, text) => (fromUtf8.decode(masker.maskText(utf8.encode(text), "[]")), masker.lastCount());
+
 for (const units of [600000, 4000]) {
   const text = petition(units);
   const bytes = Buffer.byteLength(text);
-  const mask = time(() => {
+  // A fresh mapping each time: every name is detected anew.
+  const fresh = time(() => {
     const masker = new engine.Masker();
-    // As the interface's wrapper calls it: the bare text where the build has it.
-    if (masker.maskText) masker.maskText(text, "[]"), masker.lastCount();
-    else masker.mask(text, "[]");
+    maskWith(masker, text);
     masker.delete();
   });
-  const encoder = new TextEncoder(), decoder = new TextDecoder();
-  const reference = time(() => decoder.decode(encoder.encode(text)));
+  // As a conversation masks its turns: one masker whose mapping already holds the text's names.
+  const sessionMasker = new engine.Masker();
+  maskWith(sessionMasker, text);
+  const session = time(() => maskWith(sessionMasker, text));
+  sessionMasker.delete();
+  const reference = time(() => fromUtf8.decode(utf8.encode(text)));
+  const rate = (ms) => `${ms.toFixed(3)} ms (${(bytes / 1e6 / (ms / 1000)).toFixed(1)} MB/s)`;
   console.log(
-    `wasm mask ${units} chars: ${mask.toFixed(3)} ms (${(bytes / 1e6 / (mask / 1000)).toFixed(1)} MB/s); ` +
-      `reference encode+decode ${reference.toFixed(3)} ms; ratio ${(mask / reference).toFixed(1)}`,
+    `wasm mask ${units} chars: fresh ${rate(fresh)}, session ${rate(session)}; ` +
+      `reference encode+decode ${reference.toFixed(3)} ms; ratios ${(fresh / reference).toFixed(1)} / ${(session / reference).toFixed(1)}`,
   );
 }

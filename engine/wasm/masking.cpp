@@ -22,19 +22,15 @@ std::string entries_json(const std::vector<doravek::masking::entry>& entries) {
 
 class masker_binding {
  public:
-  // {text, count}; `excluded` is a JSON list of categories left alone.
-  std::string mask(const std::string& text, const std::string& excluded) {
-    doravek::masking::mask_options options;
-    const json list = parse(excluded);
-    if (list.is_array())
-      for (const auto& c : list)
-        if (c.is_string()) options.excluded.insert(c.get<std::string>());
-    const auto result = m_masker.mask(text, options);
-    return json{{"text", result.text}, {"count", result.count}}.dump();
-  }
   // The masked text as it is, without a JSON envelope around a text of up to a document's length;
-  // the number of replacements is read afterwards with last_count.
-  std::string mask_text(const std::string& text, const std::string& excluded) {
+  // the number of replacements is read afterwards with last_count. The text crosses both ways as
+  // UTF-8 bytes that the page encodes and decodes natively: embind's own string conversion walks
+  // every character in script, which cost a fifth of a document's masking. The returned view is
+  // into this masker's memory and is valid until its next call.
+  emscripten::val mask_text(const emscripten::val& utf8, const std::string& excluded) {
+    std::string text(utf8["length"].as<std::size_t>(), '\0');
+    emscripten::val(emscripten::typed_memory_view(text.size(), reinterpret_cast<unsigned char*>(text.data())))
+        .call<void>("set", utf8);
     doravek::masking::mask_options options;
     const json list = parse(excluded);
     if (list.is_array())
@@ -42,7 +38,9 @@ class masker_binding {
         if (c.is_string()) options.excluded.insert(c.get<std::string>());
     auto result = m_masker.mask(text, options);
     m_last_count = result.count;
-    return std::move(result.text);
+    m_last_text = std::move(result.text);
+    return emscripten::val(
+        emscripten::typed_memory_view(m_last_text.size(), reinterpret_cast<const unsigned char*>(m_last_text.data())));
   }
   int last_count() const { return m_last_count; }
   std::string restore(const std::string& text) const { return m_masker.restore(text); }
@@ -79,6 +77,7 @@ class masker_binding {
  private:
   masker m_masker;
   int m_last_count = 0;
+  std::string m_last_text;
 };
 
 class stream_binding {
@@ -109,7 +108,6 @@ std::string harmonize(const std::string& name, const std::string& ending) {
 EMSCRIPTEN_BINDINGS(doravek_masking) {
   emscripten::class_<masker_binding>("Masker")
       .constructor<>()
-      .function("mask", &masker_binding::mask)
       .function("maskText", &masker_binding::mask_text)
       .function("lastCount", &masker_binding::last_count)
       .function("restore", &masker_binding::restore)

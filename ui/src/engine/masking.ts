@@ -28,10 +28,9 @@ export interface MaskResult {
 export type StreamEvent = { type?: string; delta?: string } & Record<string, unknown>;
 
 interface NativeMasker {
-  mask(text: string, excludedJson: string): string;
-  /** The masked text itself; `lastCount` gives its replacements. Absent in builds made before it. */
-  maskText?(text: string, excludedJson: string): string;
-  lastCount?(): number;
+  /** The masked UTF-8 bytes, a view valid until the masker's next call; `lastCount` gives its replacements. */
+  maskText(utf8: Uint8Array, excludedJson: string): Uint8Array;
+  lastCount(): number;
   restore(text: string): string;
   restoreDeep(valueJson: string): string;
   importEntries(entriesJson: string): void;
@@ -56,6 +55,8 @@ interface MaskingExports {
 }
 
 const engine = () => engineExports<MaskingExports>();
+const utf8Encoder = new TextEncoder();
+const utf8Decoder = new TextDecoder();
 
 /** The category whose values stay in a search query, so that case numbers remain searchable. */
 export const QUERY_EXCLUDED = ["DOSYA_NO"] as const;
@@ -69,13 +70,9 @@ export class Masker {
 
   /** Masks `text`; categories in `excluded` are left alone. */
   gizle(text: string, excluded: readonly string[] = []): MaskResult {
-    const native = this.#native;
-    // A document-length text crosses once, not again inside a JSON envelope.
-    if (native.maskText && native.lastCount) {
-      const masked = native.maskText(text, JSON.stringify(excluded));
-      return { text: masked, count: native.lastCount() };
-    }
-    return JSON.parse(native.mask(text, JSON.stringify(excluded))) as MaskResult;
+    // A document-length text crosses as bytes the browser encodes and decodes natively.
+    const masked = utf8Decoder.decode(this.#native.maskText(utf8Encoder.encode(text), JSON.stringify(excluded)));
+    return { text: masked, count: this.#native.lastCount() };
   }
 
   /** Masks a search query: everything but case numbers. */

@@ -4,21 +4,15 @@
 #include <vector>
 
 #include "doravek/masking/masking.hpp"
+#include "mask_table.hpp"
 
 namespace {
 
 using doravek::masking::masker;
 using doravek::masking::mask_options;
 
-std::string masked(const std::string& text) {
-  masker m;
-  return m.mask(text).text;
-}
-
-struct case_row {
-  const char* input;
-  const char* expected;
-};
+using doravek::masking::testing::case_row;
+using doravek::masking::testing::masked;
 
 // One row per step or rule; each input is a piece of a Turkish petition.
 TEST(Masking, EachStepReplacesItsValue) {

@@ -7,20 +7,14 @@
 #include <vector>
 
 #include "doravek/masking/masking.hpp"
+#include "mask_table.hpp"
 
 namespace {
 
 using doravek::masking::masker;
 
-std::string masked(const std::string& text) {
-  masker m;
-  return m.mask(text).text;
-}
-
-struct case_row {
-  const char* input;
-  const char* expected;
-};
+using doravek::masking::testing::case_row;
+using doravek::masking::testing::masked;
 
 TEST(NameLists, PeopleOnlyAFullListKnowsAreMasked) {
   const std::vector<case_row> rows = {

@@ -11,8 +11,6 @@
 
 namespace {
 
-using doravek::masking::masker;
-
 using doravek::masking::testing::case_row;
 using doravek::masking::testing::masked;
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "doravek/json_depth.hpp"
 #include "jwt.hpp"
 
 namespace doravek::backend {
@@ -191,21 +192,7 @@ std::optional<request_identity> identify(const app& a, const httplib::Request& r
 }
 
 nlohmann::json parse_body_json(const std::string& text) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > 256) return nlohmann::json(nlohmann::json::value_t::discarded);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
+  if (doravek::json_nesting_exceeds(text, 256)) return nlohmann::json(nlohmann::json::value_t::discarded);
   return nlohmann::json::parse(text, nullptr, false);
 }
 

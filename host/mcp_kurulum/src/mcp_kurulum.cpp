@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "doravek/json_depth.hpp"
 #include "files.hpp"
 
 #if defined(_WIN32)
@@ -92,26 +93,6 @@ bool only_white_space(std::string_view text) {
   return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
-// Depth of brackets outside strings, on comment-free text; stops counting once over the limit.
-bool nesting_too_deep(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > max_json_depth) return true;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 doravek::unexpected unparsable(const std::string& reason) {
   return failure("json_parse", "Ayar dosyası çözümlenemedi, elle kontrol edin: " + reason);
 }
@@ -131,7 +112,7 @@ doravek::result<json> read_json_document(const std::string& path) {
   if (!text) return failure("read", "Dosya okunamadı: " + text.error().message);
   if (only_white_space(*text)) return json::object();
   const std::string cleaned = strip_json_comments(*text);
-  if (nesting_too_deep(cleaned))
+  if (doravek::json_nesting_exceeds(cleaned, max_json_depth))
     return unparsable("iç içe yapı " + std::to_string(max_json_depth) + " düzeyden derin");
   json document;
   try {

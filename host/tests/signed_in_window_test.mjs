@@ -1,8 +1,7 @@
 // The real window with a signed-in user, under Xvfb: a throwaway local backend holds a confirmed
-// account, its session reaches the host the way the operating system delivers a sign-in callback
-// (a `doravek://callback#access_token=…&refresh_token=…` link as the program's one argument), the
-// interface takes it over, and the window shows the application frame. The first-run notice is
-// answered with the Enter key sent through the X server, as a user would, and the frame is shot.
+// account, the lawyer types its e-mail address and password into the sign-in form through the X
+// server, as at a keyboard, and the window shows the application frame. The first-run notice is
+// answered with the Enter key the same way, and the frame is shot.
 //
 //   node signed_in_window_test.mjs <doravek executable> <output folder> <backend port>
 //   (inside xvfb-run; the port is the one the host's content-security policy and the built
@@ -49,24 +48,36 @@ async function call(url, init) {
   return JSON.parse(body);
 }
 
-// Real key presses through the X server's test extension: nothing in the page is scripted.
-function pressEnter() {
+// Real key presses through the X server's test extension: nothing in the page is scripted. Each
+// item is a character to type or a key name ("Tab", "Return").
+function pressKeys(keys) {
   const script = `
-import ctypes
+import ctypes, json, sys
 x = ctypes.cdll.LoadLibrary("libX11.so.6"); t = ctypes.cdll.LoadLibrary("libXtst.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p; x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XStringToKeysym.argtypes = [ctypes.c_char_p]; x.XStringToKeysym.restype = ctypes.c_ulong
 x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]; x.XKeysymToKeycode.restype = ctypes.c_ubyte
+x.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]; x.XKeycodeToKeysym.restype = ctypes.c_ulong
 x.XFlush.argtypes = [ctypes.c_void_p]; x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 t.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 d = x.XOpenDisplay(None)
 if not d: raise SystemExit("no X display")
 t.XTestFakeMotionEvent(d, -1, 700, 450, 0)
-code = x.XKeysymToKeycode(d, 0xff0d)
-t.XTestFakeKeyEvent(d, code, 1, 0); t.XTestFakeKeyEvent(d, code, 0, 30)
-x.XFlush(d); x.XCloseDisplay(d)
+names = {"@": "at", ".": "period", "-": "minus", "_": "underscore"}
+shift = x.XKeysymToKeycode(d, x.XStringToKeysym(b"Shift_L"))
+for key in json.loads(sys.argv[1]):
+    sym = x.XStringToKeysym(names.get(key, key).encode())
+    code = x.XKeysymToKeycode(d, sym)
+    if not sym or not code: raise SystemExit("no key for " + key)
+    shifted = x.XKeycodeToKeysym(d, code, 0) != sym
+    if shifted: t.XTestFakeKeyEvent(d, shift, 1, 0)
+    t.XTestFakeKeyEvent(d, code, 1, 20); t.XTestFakeKeyEvent(d, code, 0, 20)
+    if shifted: t.XTestFakeKeyEvent(d, shift, 0, 0)
+    x.XFlush(d)
+x.XCloseDisplay(d)
 `;
-  execFileSync("python3", ["-c", script], { stdio: "inherit" });
+  execFileSync("python3", ["-c", script, JSON.stringify(keys)], { stdio: "inherit" });
 }
 
 // The window's inner area sits at the top left of the screen (no window manager under Xvfb).
@@ -87,19 +98,13 @@ const profile = mkdtempSync(join(tmpdir(), "doravek-window-"));
 let host = null;
 try {
   const email = "ayse.yilmaz@ornek-buro.com.tr";
-  const password = "Dilekçe2026";
+  // Only keys of the X server's default US layout can be typed.
+  const password = "Dilekce2026";
   await call(`${backend.url}/auth/v1/admin/users`, {
     method: "POST",
     headers: { Authorization: `Bearer ${backend.serviceKey}`, apikey: backend.serviceKey, "Content-Type": "application/json" },
     body: JSON.stringify({ email, password, email_confirm: true, user_metadata: { full_name: "Ayşe Yılmaz" } }),
   });
-  const session = await call(`${backend.url}/auth/v1/token?grant_type=password`, {
-    method: "POST",
-    headers: { apikey: backend.anonKey, "Content-Type": "application/json" },
-    body: JSON.stringify({ email, password }),
-  });
-  const link = `doravek://callback#access_token=${session.access_token}&refresh_token=${session.refresh_token}`;
-
   // A fresh profile: no session, stored view or accepted notice from an earlier run.
   const runtime = join(profile, "runtime");
   mkdirSync(runtime, { mode: 0o700 });
@@ -116,11 +121,10 @@ try {
   };
   const { openSync, closeSync } = await import("node:fs");
   const log = openSync(logPath, "w");
-  host = spawn(hostExe, [link], { env, stdio: ["ignore", log, log] });
+  host = spawn(hostExe, [], { env, stdio: ["ignore", log, log] });
   closeSync(log);
 
   await waitForLog(/\[pencere\] yüklendi http:\/\/localhost:14(199|200|201)\//, "the page load", 60_000, host);
-  await waitForLog(/\[App\] çerçeve açıldı/, "the signed-in frame", 60_000, host);
   if (/yüklenemedi/.test(readLog())) fail("the web view reported a load error");
   // Painting under Xvfb may lag behind the page's own progress: wait for the picture itself.
   const settle = async (name, done, what) => {
@@ -132,10 +136,14 @@ try {
       if (Date.now() > deadline) fail(what);
     }
   };
+  // The sign-in form on a light page; the first Tab reaches its e-mail field.
+  await settle("sign-in.png", (s) => s.deviation > 0.02 && s.mean > 0.8, "the sign-in form never appeared");
+  pressKeys(["Tab", ...email, "Tab", ...password, "Return"]);
+  await waitForLog(/\[App\] çerçeve açıldı/, "the signed-in frame", 60_000, host);
   // The first-run notice over the frame: a dimmed window with the light dialog on it.
   const withNotice = await settle("signed-in-first-run.png", (s) => s.deviation > 0.05 && s.mean < 0.8,
     "the frame with its first-run notice never appeared");
-  pressEnter();
+  pressKeys(["Return"]);
   // Once the notice is answered the frame is light again.
   const frame = await settle("signed-in-frame.png", (s) => s.deviation > 0.03 && s.mean > withNotice.mean + 0.1,
     "the first-run notice did not close on Enter");

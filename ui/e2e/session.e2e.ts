@@ -123,17 +123,37 @@ describe("Google sign-in and account standing in the desktop window", () => {
     expect(await app?.stop()).toBe(0);
   });
 
-  async function googleSignIn(page: Page, email: string, onSignUp: boolean) {
+  /** Starts a Google sign-in from the form; answers the address opened in the system browser. */
+  async function startGoogle(page: Page, onSignUp: boolean) {
     if (onSignUp) {
       await page.getByRole("button", { name: "Hesabınız yok mu? Kayıt olun", exact: true }).click();
       for (const consent of await page.getByRole("checkbox").all()) await consent.check();
     }
     const opened = app.nextExternalOpen();
     await page.getByRole("button", { name: onSignUp ? "Google ile kayıt ol" : "Google ile giriş yap", exact: true }).click();
-    const callback = await app.googleCallback(await opened, email);
     await page.getByText("Tarayıcı açıldı. Google ile giriş yaptıktan sonra uygulamaya otomatik dönersiniz.").waitFor();
-    return callback;
+    return opened;
   }
+
+  async function googleSignIn(page: Page, email: string, onSignUp: boolean) {
+    return app.googleCallback(await startGoogle(page, onSignUp), email);
+  }
+
+  it("takes a link carrying a ready session only while a sign-in started here is pending", async () => {
+    const page = await app.open();
+    const { access_token, refresh_token } = await app.confirmedSession(uniqueEmail("hazir-oturum"));
+    const link = `doravek://callback#access_token=${access_token}&refresh_token=${refresh_token}`;
+    const ignored = page.waitForEvent("console", (message) => message.text().includes("oturum bağlantısı yok sayıldı"));
+    expect(await HostDriver.secondStart(app.host, [link])).toBe(0);
+    await ignored;
+    expect(await page.getByTestId("app-root").count()).toBe(0);
+    await page.getByRole("button", { name: "Giriş yap", exact: true }).waitFor();
+
+    await startGoogle(page, true);
+    expect(await HostDriver.secondStart(app.host, [link])).toBe(0);
+    await page.getByTestId("app-root").waitFor();
+    await page.close();
+  });
 
   it("signs up with Google through a second copy forwarding the callback, consents carried over", async () => {
     const page = await app.open();

@@ -88,6 +88,24 @@ export class AppDriver {
     });
   }
 
+  /** A confirmed account made through the user administration, and a password session for it. */
+  async confirmedSession(email: string, password = defaultPassword): Promise<{ access_token: string; refresh_token: string }> {
+    const admin = { Authorization: `Bearer ${this.backend.serviceKey}`, apikey: this.backend.serviceKey, "Content-Type": "application/json" };
+    const created = await fetch(`${this.backend.url}/auth/v1/admin/users`, {
+      method: "POST",
+      headers: admin,
+      body: JSON.stringify({ email, password, email_confirm: true }),
+    });
+    if (!created.ok) throw new Error(`user creation failed: ${created.status} ${await created.text()}`);
+    const response = await fetch(`${this.backend.url}/auth/v1/token?grant_type=password`, {
+      method: "POST",
+      headers: { apikey: this.backend.anonKey, "Content-Type": "application/json" },
+      body: JSON.stringify({ email, password }),
+    });
+    if (!response.ok) throw new Error(`password sign-in failed: ${response.status} ${await response.text()}`);
+    return (await response.json()) as { access_token: string; refresh_token: string };
+  }
+
   /** Bans a user through the service's user administration, as an operator would. */
   async banUser(userId: string): Promise<void> {
     const response = await fetch(`${this.backend.url}/auth/v1/admin/users/${userId}`, {

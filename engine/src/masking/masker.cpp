@@ -721,14 +721,19 @@ void masker::impl::mask_all() {
 
 // 1. E-mail addresses.
 void masker::impl::step_email() {
-  if (t.find(U'@') == u32::npos) return;
+  auto next_at = [&](std::size_t from) {
+    for (std::size_t p = next(from, c_mark); p < t.size(); p = next(p + 1, c_mark))
+      if (t[p] == U'@') return p;
+    return u32::npos;
+  };
+  if (next_at(0) == u32::npos) return;
   auto local = [](char32_t c) {
     return is_alnum(c) || c == U'.' || c == U'_' || c == U'%' || c == U'+' || c == U'-';
   };
   auto domain = [](char32_t c) { return is_alnum(c) || c == U'-'; };
   run_pass([&] {
     std::size_t floor = 0;  // where the last match ended
-    for (std::size_t at = t.find(U'@'); at != u32::npos; at = t.find(U'@', at + 1)) {
+    for (std::size_t at = next_at(0); at != u32::npos; at = next_at(at + 1)) {
       std::size_t b = at;
       while (b > floor && local(t[b - 1])) --b;
       if (b == at) continue;
@@ -773,7 +778,7 @@ void masker::impl::step_names() {
     if (name.find(U'[') != u32::npos || !whole_words(name)) continue;
     const std::string value = to_utf8(name);
     const std::string key = "KISI|" + text::fold(value);
-    if (!forward.count(key)) placeholder_for(s.category, value, key);
+    if (!forward.count(key)) placeholder_for(std::string(s.category), value, key);
     const std::size_t before = patterns.size();
     add_pattern(1, name, key, false);
     if (patterns.size() > before) {

@@ -453,9 +453,23 @@ bool place_word_follows(u32v t, const std::vector<word>& words, std::size_t end)
       "havalimani", "caddesi", "sokak", "sokagi", "apartmani"};
   static const std::unordered_set<std::string> abbreviations = {
       "mah", "mh", "cad", "cd", "sok", "sk", "apt", "bulv", "blv", "hst", "hast", "univ", "unv", "meyd", "stad", "kop"};
+  // The first letters and lengths the place words have: a word of another shape is none of them
+  // and is not folded.
+  struct shape {
+    std::array<bool, 26> first{};
+    std::uint64_t lengths = 0;
+  };
+  static const shape shapes = [] {
+    shape s;
+    for (const auto* set : {&full, &abbreviations})
+      for (const auto& w : *set) s.first[w[0] - 'a'] = true, s.lengths |= std::uint64_t{1} << w.size();
+    return s;
+  }();
   auto it = std::lower_bound(words.begin(), words.end(), end, [](const word& w, std::size_t v) { return w.b < v; });
   for (; it != words.end() && it->b < end + 20; ++it) {
-    if (!it->has_letter) continue;
+    if (!it->has_letter || it->e - it->b >= 64 || !((shapes.lengths >> (it->e - it->b)) & 1)) continue;
+    const char32_t c = canon(t[it->b]);
+    if (c < U'a' || c > U'z' || !shapes.first[c - U'a']) continue;
     const std::string f = folded(t, *it);
     if (full.count(f) || (it->dot && abbreviations.count(f))) return true;
   }
@@ -615,8 +629,16 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t, const 
       from = token_e;
       continue;
     }
+    // Every token of the line before this one was read above and is no street word, so a span can
+    // only start among the five tokens before it: the line is split from there on.
     std::size_t line_b = p;
-    while (line_b > 0 && t[line_b - 1] != U'\n' && t[line_b - 1] != U'\r') --line_b;
+    for (int back = 0; back < 5; ++back) {
+      std::size_t b = line_b;
+      while (b > 0 && is_space(t[b - 1]) && t[b - 1] != U'\n' && t[b - 1] != U'\r') --b;
+      if (b == 0 || t[b - 1] == U'\n' || t[b - 1] == U'\r') break;
+      while (b > 0 && !is_space(t[b - 1])) --b;
+      line_b = b;
+    }
     std::size_t line_e = token_e;
     while (line_e < t.size() && t[line_e] != U'\n' && t[line_e] != U'\r') ++line_e;
     from = line_e;

@@ -10,7 +10,7 @@ namespace doravek::masking::detail {
 
 struct name_span {
   std::size_t b, e;
-  std::string category;
+  const char* category;  // a category name of static storage
 };
 
 std::vector<name_span> detect_names(u32v t, const std::vector<word>& words);

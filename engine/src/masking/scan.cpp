@@ -1,6 +1,7 @@
 #include "scan.hpp"
 
 #include <array>
+#include <cstring>
 
 #include "doravek/text/utf.hpp"
 
@@ -17,18 +18,30 @@ const std::array<unsigned char, 0x250> case_table = [] {
 const unsigned char* const case_latin = case_table.data();
 
 std::string utf8_of(u32v s) {
-  // As text::append_utf8 writes each code point: surrogates and values past U+10FFFF become U+FFFD.
-  auto valid = [](char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); };
+  // As text::append_utf8 writes each code point: surrogates and values past U+10FFFF become U+FFFD
+  // (three bytes, as the counting below gives them without a branch).
   std::size_t size = 0;
-  for (const char32_t c : s) size += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 || !valid(c) ? 3 : 4;
+  for (const char32_t c : s) size += 1 + (c >= 0x80) + (c >= 0x800) + (c - 0x10000 < 0x100000);
   std::string out(size, '\0');
   char* o = out.data();
-  for (char32_t c : s) {
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n;) {
+    // Runs of ASCII, four characters at a time.
+    if (i + 4 <= n && (s[i] | s[i + 1] | s[i + 2] | s[i + 3]) < 0x80) {
+      o[0] = static_cast<char>(s[i]);
+      o[1] = static_cast<char>(s[i + 1]);
+      o[2] = static_cast<char>(s[i + 2]);
+      o[3] = static_cast<char>(s[i + 3]);
+      o += 4;
+      i += 4;
+      continue;
+    }
+    char32_t c = s[i++];
     if (c < 0x80) {
       *o++ = static_cast<char>(c);
       continue;
     }
-    if (!valid(c)) c = 0xFFFD;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x800) {
       *o++ = static_cast<char>(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
@@ -47,8 +60,21 @@ std::string utf8_of(u32v s) {
 void code_points_of(std::string_view utf8, u32& out) {
   out.resize(utf8.size());
   char32_t* o = out.data();
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[pos]);
+  const std::size_t n = utf8.size();
+  const char* in = utf8.data();
+  for (std::size_t pos = 0; pos < n;) {
+    // Runs of ASCII, eight bytes at a time.
+    if (pos + 8 <= n) {
+      std::uint64_t x;
+      std::memcpy(&x, in + pos, 8);
+      if (!(x & 0x8080808080808080ULL)) {
+        for (int k = 0; k < 8; ++k) o[k] = static_cast<unsigned char>(in[pos + k]);
+        o += 8;
+        pos += 8;
+        continue;
+      }
+    }
+    const auto b = static_cast<unsigned char>(in[pos]);
     if (b < 0x80) {
       *o++ = b;
       ++pos;

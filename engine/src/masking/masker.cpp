@@ -173,8 +173,7 @@ struct masker::impl {
   std::unordered_map<std::string, int> counters;
   std::vector<entry> all;
   std::unordered_map<std::string, std::size_t> by_placeholder;
-  std::vector<std::string> pending;  // value keys, oldest first
-  std::unordered_set<std::string> pending_set;
+  std::vector<std::string> pending;  // value keys, oldest first; a key joins once, when first mapped
 
   std::vector<name_pattern> patterns;
   pattern_index groups[3];  // set names, learned names, surname-only
@@ -196,13 +195,11 @@ struct masker::impl {
     std::string placeholder;
     placeholder.reserve(category.size() + 8);
     placeholder.append("[").append(category).append("_").append(std::to_string(n)).append("]");
-    if (!by_placeholder.count(placeholder)) {
-      by_placeholder.emplace(placeholder, all.size());
+    if (by_placeholder.try_emplace(placeholder, all.size()).second)
       all.push_back(entry{placeholder, category, n, value, key});
-    }
-    reverse[placeholder] = value;
+    reverse.insert_or_assign(placeholder, value);
     it->second = std::move(placeholder);
-    if (pending_set.insert(key).second) pending.push_back(key);
+    pending.push_back(key);
     return it->second;
   }
 
@@ -361,11 +358,22 @@ struct masker::impl {
     }
     return f;
   }
-  // Flags of s[b, e) where the character before s[b] is `before` (0 at the start of the text).
+  // Flags of s[b, e) where the character before s[b] is `before` (0 at the start of the text). A
+  // character's own flags come from a table for ASCII; a run starts where the one before lacks them.
   static void classify_into(u32v s, std::size_t b, std::size_t e, char32_t before, std::uint8_t* out) {
+    static const auto ascii = [] {
+      std::array<std::uint8_t, 128> table{};
+      for (char32_t c = 0; c < 128; ++c) table[c] = classify(c, U'.') & ~(c_letter_start | c_digit_start);
+      return table;
+    }();
+    std::uint8_t previous = classify(before, U'.');
     for (std::size_t i = b; i < e; ++i) {
-      out[i - b] = classify(s[i], before);
-      before = s[i];
+      const char32_t c = s[i];
+      std::uint8_t f = c < 128 ? ascii[c] : classify(c, U'.') & ~(c_letter_start | c_digit_start);
+      f |= static_cast<std::uint8_t>((f & ~previous & c_digit) ? c_digit_start : 0);
+      f |= static_cast<std::uint8_t>((f & ~previous & c_letter) ? c_letter_start : 0);
+      out[i - b] = f;
+      previous = f;
     }
   }
   void classify_all() {
@@ -639,8 +647,10 @@ std::vector<entry> masker::pending_entries() const {
 
 void masker::apply_claims(const std::vector<std::pair<std::string, std::string>>& claims) {
   auto& m = *m_impl;
+  std::unordered_set<std::string_view> claimed;
+  for (const auto& claim : claims) claimed.insert(claim.first);
+  std::erase_if(m.pending, [&](const std::string& key) { return claimed.count(key) > 0; });
   for (const auto& [key, placeholder] : claims) {
-    if (m.pending_set.erase(key)) m.pending.erase(std::find(m.pending.begin(), m.pending.end(), key));
     const auto fw = m.forward.find(key);
     if (fw == m.forward.end() || fw->second == placeholder) continue;
     // "[CATEGORY_n]"

@@ -53,7 +53,7 @@ namespace {
 
 struct replacement {
   std::size_t b, e;
-  u32 text;
+  std::size_t text_b, text_e;  // the new text, in the pass's replacement texts
 };
 
 struct name_pattern {
@@ -183,6 +183,7 @@ struct masker::impl {
   u32 t;
   std::vector<std::pair<std::size_t, std::size_t>> placeholders;
   std::vector<replacement> reps;
+  u32 rep_texts;  // the new texts of reps, one after another
   const mask_options* options = nullptr;
   int count = 0;
 
@@ -444,6 +445,7 @@ struct masker::impl {
     if (placeholders_stale) find_placeholders();
     placeholders_stale = false;
     reps.clear();
+    rep_texts.clear();
     scan();
     if (reps.empty()) return;
     placeholders_stale = true;
@@ -460,7 +462,7 @@ struct masker::impl {
       flags.insert(flags.end(), cls.begin() + static_cast<std::ptrdiff_t>(copied),
                    cls.begin() + static_cast<std::ptrdiff_t>(r.b));
       const std::size_t at = out.size();
-      out += r.text;
+      out.append(rep_texts, r.text_b, r.text_e - r.text_b);
       flags.resize(out.size());
       classify_into(out, at, out.size(), at ? out[at - 1] : 0, flags.data() + at);
       copied = r.e;
@@ -489,9 +491,14 @@ struct masker::impl {
 
   bool put_placeholder(std::size_t b, std::size_t e, const std::string& placeholder, const u32& suffix = {}) {
     if (!free_span(b, e)) return false;
-    replacement r{b, e, text::decode_utf8(placeholder)};
-    r.text += suffix;
-    reps.push_back(std::move(r));
+    const std::size_t text_b = rep_texts.size();
+    // Placeholders this masker makes are ASCII; one taken over from another device may not be.
+    if (std::all_of(placeholder.begin(), placeholder.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      rep_texts.append(placeholder.begin(), placeholder.end());
+    else
+      rep_texts += text::decode_utf8(placeholder);
+    rep_texts += suffix;
+    reps.push_back({b, e, text_b, rep_texts.size()});
     ++count;
     return true;
   }

@@ -34,10 +34,11 @@ constexpr std::size_t filter_bits = 1u << 18;
 
 struct word_filter {
   std::vector<std::uint64_t> bits = std::vector<std::uint64_t>(filter_bits / 64);
+  // The words as the list holds them, folded or (institution names) in capitals.
   explicit word_filter(const std::unordered_set<std::string>& words) {
     for (const auto& w : words) {
       std::uint64_t h = word_hash_seed;
-      for (char32_t c : text::decode_utf8(w)) h = word_hash_step(h, c);
+      for (char32_t c : text::decode_utf8(w)) h = word_hash_step(h, canon(c));
       set(h);
     }
   }
@@ -46,12 +47,12 @@ struct word_filter {
 };
 
 struct word_filters {
-  word_filter first_names, surnames, ordinary, pair_blockers, stop_words;
+  word_filter first_names, surnames, ordinary, pair_blockers, stop_words, institutions;
 };
 const word_filters& filters() {
   static const word_filters instance{word_filter(lists().first_names), word_filter(lists().surnames),
                                      word_filter(lists().ordinary), word_filter(lists().pair_blockers),
-                                     word_filter(lists().stop_words)};
+                                     word_filter(lists().stop_words), word_filter(lists().institutions)};
   return instance;
 }
 
@@ -142,6 +143,7 @@ struct context {
     return out;
   }
   bool institution(std::size_t i) const {
+    if (!filter.institutions.may_hold(hash(i))) return false;
     const std::string c = capitals(i);
     return l.institutions.count(c) > 0 && l.large_cities.count(c) == 0;
   }
@@ -169,14 +171,31 @@ void add(std::vector<name_span>& out, const context& c, std::size_t first, std::
   out.push_back({c.w[first].b, c.w[last].e, category});
 }
 
+// The words of one name, at most five, as indexes into the text's words.
+struct name_words {
+  std::array<std::size_t, 5> at{};
+  std::size_t n = 0;
+  std::size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  std::size_t front() const { return at[0]; }
+  std::size_t back() const { return at[n - 1]; }
+  std::size_t operator[](std::size_t k) const { return at[k]; }
+  void push_back(std::size_t i) { at[n++] = i; }
+  void pop_back() { --n; }
+  void pop_front() { std::copy(at.begin() + 1, at.begin() + static_cast<std::ptrdiff_t>(n), at.begin()), --n; }
+  void resize(std::size_t k) { n = k; }
+  const std::size_t* begin() const { return at.data(); }
+  const std::size_t* end() const { return at.data() + n; }
+};
+
 // Rule 1's treatment of one name's words: skip leading and trailing non-name words, cut, check.
-void rule1_name(const context& c, std::vector<std::size_t> ws, const char* category, std::vector<name_span>& out) {
+void rule1_name(const context& c, name_words ws, const char* category, std::vector<name_span>& out) {
   while (!ws.empty()) {
     const std::size_t i = ws.front();
     const char* r = c.role_at(i);
     if (!(c.stop(i) || r || c.ordinary(i))) break;
     if (r) category = r;
-    ws.erase(ws.begin());
+    ws.pop_front();
   }
   while (ws.size() >= 2) {
     const std::size_t i = ws.back();
@@ -224,7 +243,7 @@ void rule1(const context& c, std::vector<name_span>& out) {
     while (p < w[k].b && (is_space(c.t[p]) && c.t[p] != U'\n')) ++p;
     if (p != w[k].b) continue;
     for (int names = 0; names < 9 && k < w.size(); ++names) {
-      std::vector<std::size_t> ws;
+      name_words ws;
       std::size_t j = k;
       while (j < w.size() && w[j].capital && ws.size() < 5) {
         ws.push_back(j);

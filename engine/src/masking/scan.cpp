@@ -20,8 +20,9 @@ const unsigned char* const case_latin = case_table.data();
 std::string utf8_of(u32v s) {
   // As text::append_utf8 writes each code point: surrogates and values past U+10FFFF become U+FFFD
   // (three bytes, as the counting below gives them without a branch).
-  std::size_t size = 0;
-  for (const char32_t c : s) size += 1 + (c >= 0x80) + (c >= 0x800) + (c - 0x10000 < 0x100000);
+  std::size_t size = s.size();
+  for (const char32_t c : s)
+    if (c >= 0x80) size += 1 + (c >= 0x800) + (c - 0x10000 < 0x100000);
   std::string out(size, '\0');
   char* o = out.data();
   const std::size_t n = s.size();

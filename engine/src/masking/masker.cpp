@@ -371,8 +371,9 @@ struct masker::impl {
     for (std::size_t i = b; i < e; ++i) {
       const char32_t c = s[i];
       std::uint8_t f = c < 128 ? ascii[c] : classify(c, U'.') & ~(c_letter_start | c_digit_start);
-      f |= static_cast<std::uint8_t>((f & ~previous & c_digit) ? c_digit_start : 0);
-      f |= static_cast<std::uint8_t>((f & ~previous & c_letter) ? c_letter_start : 0);
+      const unsigned begins = f & ~previous;  // a digit or letter after none
+      static_assert(c_digit << 3 == c_digit_start && c_letter << 1 == c_letter_start);
+      f |= static_cast<std::uint8_t>(((begins & c_digit) << 3) | ((begins & c_letter) << 1));
       out[i - b] = f;
       previous = f;
     }

@@ -658,17 +658,17 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t, const 
       while (b > 0 && !is_space(t[b - 1])) --b;
       line_b = b;
     }
-    std::size_t line_e = token_e;
-    while (line_e < t.size() && t[line_e] != U'\n' && t[line_e] != U'\r') ++line_e;
-    from = line_e;
+    // The tokens up to the end of the line (line breaks are blanks, so no token holds one).
     bounds.clear();
-    for (std::size_t i = line_b; i < line_e;) {
-      while (i < line_e && is_space(t[i])) ++i;
-      if (i >= line_e) break;
+    std::size_t i = line_b;
+    for (;;) {
+      while (i < t.size() && is_space(t[i]) && t[i] != U'\n' && t[i] != U'\r') ++i;
+      if (i >= t.size() || t[i] == U'\n' || t[i] == U'\r') break;
       const std::size_t b = i;
-      while (i < line_e && !is_space(t[i])) ++i;
+      while (i < t.size() && !is_space(t[i])) ++i;
       bounds.emplace_back(b, i);
     }
+    from = i;
     // A span reaches at most 5 tokens back and 16 forward (plus one looked at) from its street
     // word, so only that window is read closely.
     std::size_t last_end = 0;

@@ -151,7 +151,11 @@ void tokenize(u32v t, const std::vector<std::uint8_t>& flags, std::vector<word>&
 std::string folded(u32v t, const word& w) {
   std::string out;
   out.reserve(w.e - w.b);
-  for (std::size_t i = w.b; i < w.e; ++i) text::append_utf8(out, canon(t[i]));
+  for (std::size_t i = w.b; i < w.e; ++i) {
+    const char32_t c = canon(t[i]);
+    if (c < 0x80) out += static_cast<char>(c);
+    else text::append_utf8(out, c);
+  }
   return out;
 }
 

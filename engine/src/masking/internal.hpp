@@ -42,6 +42,7 @@ inline char32_t canon(char32_t c) {
 std::string fold32(u32v s);  // text::fold of a code-point string
 // text::encode_utf8 and text::decode_utf8 with a shortcut for the ASCII that most of a text is.
 std::string utf8_of(u32v s);
+void utf8_into(u32v s, std::string& out);  // into out, reusing its storage
 void code_points_of(std::string_view utf8, u32& out);  // into out, reusing its storage
 u32 lower32(u32v s);         // Turkish lower case
 std::string to_utf8(u32v s);

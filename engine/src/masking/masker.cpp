@@ -495,7 +495,7 @@ struct masker::impl {
     const std::size_t text_b = rep_texts.size();
     // Placeholders this masker makes are ASCII; one taken over from another device may not be.
     if (std::all_of(placeholder.begin(), placeholder.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      rep_texts.append(placeholder.begin(), placeholder.end());
+      for (const char c : placeholder) rep_texts += static_cast<char32_t>(c);
     else
       rep_texts += text::decode_utf8(placeholder);
     rep_texts += suffix;
@@ -504,19 +504,21 @@ struct masker::impl {
     return true;
   }
 
-  // The unmasked value of t[b, e): a placeholder that an earlier pass left inside is restored.
-  std::string value_of(std::size_t b, std::size_t e) const {
-    std::string value = utf8_of(u32v(t).substr(b, e - b));
+  // The unmasked value of t[b, e) into `value`: a placeholder that an earlier pass left inside is
+  // restored.
+  void value_of(std::size_t b, std::size_t e, std::string& value) const {
+    utf8_into(u32v(t).substr(b, e - b), value);
     if (value.find('[') != std::string::npos) value = restore_text(value, reverse);
-    return value;
   }
 
+  // A value and its key, kept from one replacement to the next to spare allocations.
+  std::string put_value, put_key;
   template <typename KeyFn>
   bool put(std::size_t b, std::size_t e, const std::string& category, KeyFn key_of) {
     if (excluded(category) || !free_span(b, e)) return false;
-    const std::string value = value_of(b, e);
-    const std::string& placeholder = placeholder_for(category, value, category + "|" + key_of(value));
-    return put_placeholder(b, e, placeholder);
+    value_of(b, e, put_value);
+    put_key.assign(category).append(1, '|').append(key_of(put_value));
+    return put_placeholder(b, e, placeholder_for(category, put_value, put_key));
   }
 
   std::optional<std::string> learn(std::string_view name, std::string_view category, bool set_name) {

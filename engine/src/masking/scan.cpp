@@ -18,12 +18,18 @@ const std::array<unsigned char, 0x250> case_table = [] {
 const unsigned char* const case_latin = case_table.data();
 
 std::string utf8_of(u32v s) {
+  std::string out;
+  utf8_into(s, out);
+  return out;
+}
+
+void utf8_into(u32v s, std::string& out) {
   // As text::append_utf8 writes each code point: surrogates and values past U+10FFFF become U+FFFD
   // (three bytes, as the counting below gives them without a branch).
   std::size_t size = s.size();
   for (const char32_t c : s)
     if (c >= 0x80) size += 1 + (c >= 0x800) + (c - 0x10000 < 0x100000);
-  std::string out(size, '\0');
+  out.resize(size);
   char* o = out.data();
   const std::size_t n = s.size();
   for (std::size_t i = 0; i < n;) {
@@ -55,7 +61,6 @@ std::string utf8_of(u32v s) {
     }
     *o++ = static_cast<char>(0x80 | (c & 0x3F));
   }
-  return out;
 }
 
 void code_points_of(std::string_view utf8, u32& out) {

@@ -359,23 +359,37 @@ struct masker::impl {
     }
     return f;
   }
-  // Flags of s[b, e) where the character before s[b] is `before` (0 at the start of the text). A
-  // character's own flags come from a table for ASCII; a run starts where the one before lacks them.
+  // Flags of s[b, e) where the character before s[b] is `before` (0 at the start of the text): each
+  // character's own flags (from a table for ASCII), then the run starts for eight characters at a
+  // time, where a digit or letter follows a character that is none.
+  static std::uint8_t own_flags(char32_t c) { return classify(c, U'.') & ~(c_letter_start | c_digit_start); }
   static void classify_into(u32v s, std::size_t b, std::size_t e, char32_t before, std::uint8_t* out) {
     static const auto ascii = [] {
       std::array<std::uint8_t, 128> table{};
-      for (char32_t c = 0; c < 128; ++c) table[c] = classify(c, U'.') & ~(c_letter_start | c_digit_start);
+      for (char32_t c = 0; c < 128; ++c) table[c] = own_flags(c);
       return table;
     }();
-    std::uint8_t previous = classify(before, U'.');
-    for (std::size_t i = b; i < e; ++i) {
-      const char32_t c = s[i];
-      std::uint8_t f = c < 128 ? ascii[c] : classify(c, U'.') & ~(c_letter_start | c_digit_start);
-      const unsigned begins = f & ~previous;  // a digit or letter after none
-      static_assert(c_digit << 3 == c_digit_start && c_letter << 1 == c_letter_start);
-      f |= static_cast<std::uint8_t>(((begins & c_digit) << 3) | ((begins & c_letter) << 1));
-      out[i - b] = f;
-      previous = f;
+    const std::size_t n = e - b;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char32_t c = s[b + i];
+      out[i] = c < 128 ? ascii[c] : own_flags(c);
+    }
+    static_assert(c_digit == 1 && c_letter == 2 && c_digit << 3 == c_digit_start && c_letter << 1 == c_letter_start);
+    constexpr std::uint64_t digits = 0x0101010101010101ULL, letters = digits << 1;
+    std::uint64_t previous = own_flags(before);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, out + i, 8);
+      const std::uint64_t begins = x & ~((x << 8) | previous);
+      previous = x >> 56;
+      x |= ((begins & digits) << 3) | ((begins & letters) << 1);
+      std::memcpy(out + i, &x, 8);
+    }
+    for (; i < n; ++i) {
+      const unsigned begins = out[i] & ~previous;
+      previous = out[i];
+      out[i] |= static_cast<std::uint8_t>(((begins & c_digit) << 3) | ((begins & c_letter) << 1));
     }
   }
   void classify_all() {

@@ -34,16 +34,6 @@ const answerDeltas = [
   "- Süre, sözleşmenin sona ermesiyle başlar.\n- Arabuluculukta geçen süre işlemez; ayrıca TBK m. 154 kesme sebeplerini sayar.",
 ];
 
-async function createConfirmedUser(app: AppDriver, email: string) {
-  const response = await fetch(`${app.backend.url}/auth/v1/admin/users`, {
-    method: "POST",
-    headers: { Authorization: `Bearer ${app.backend.serviceKey}`, apikey: app.backend.serviceKey, "Content-Type": "application/json" },
-    body: JSON.stringify({ email, password, email_confirm: true, user_metadata: { full_name: "Ayşe Kaya" } }),
-  });
-  if (!response.ok) throw new Error(`user: ${response.status} ${await response.text()}`);
-  return ((await response.json()) as { id: string }).id;
-}
-
 /** Writes a recovery row as the hosted function does when the client is gone (service role). */
 async function writeRecoveryRow(app: AppDriver, row: { mesaj_id: string; user_id: string; metin: string; veri?: unknown }) {
   const response = await fetch(`${app.backend.url}/rest/v1/sohbet_kurtarma`, {
@@ -70,15 +60,6 @@ async function ask(page: Page, value: string) {
 const answers = (page: Page) => page.getByTestId("answer-turn");
 const lastAnswer = (page: Page) => answers(page).last();
 
-async function callsOf(app: AppDriver, name: string, count: number) {
-  for (let i = 0; i < 100; i++) {
-    const calls = (await app.backend.functionCalls(name)) as { body: Record<string, unknown> }[];
-    if (calls.length >= count) return calls;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`${name} was not called ${count} times`);
-}
-
 describe("assistant conversations", () => {
   let app: AppDriver;
   let page: Page;
@@ -87,7 +68,7 @@ describe("assistant conversations", () => {
 
   beforeAll(async () => {
     app = await AppDriver.start();
-    userId = await createConfirmedUser(app, email);
+    userId = await app.createConfirmedUser(email, password, { full_name: "Ayşe Kaya" });
     await app.browser.context.clock.install();
     // The one-time feedback prompt would open when the clock jumps; it is not what these tests read.
     await app.browser.context.addInitScript(() => localStorage.setItem("doravek.geribildirim.gosterildi.v1", "1"));
@@ -116,7 +97,7 @@ describe("assistant conversations", () => {
     await page.locator('[data-testid="answer-turn"][data-status="done"]').waitFor();
 
     // On the wire: placeholders only.
-    const [call] = await callsOf(app, "morun-sohbet", 1);
+    const [call] = await app.functionCallsAtLeast("morun-sohbet", 1);
     const sent = JSON.stringify(call.body);
     expect(sent).not.toContain("Ahmet");
     expect(sent).not.toContain("Yılmaz");
@@ -146,7 +127,6 @@ describe("assistant conversations", () => {
     await expect(answer.innerText()).resolves.toContain("Yapay zeka hata yapabilir, kaynağından doğrulayın.");
     await expect(answer.innerText()).resolves.not.toContain("[DAVACI_1]");
 
-
     // Stored as shown: both turns, the answer with its sources.
     const rows = await serviceSelect(app, `chat_messages?select=kind,text,status,meta&user_id=eq.${userId}&order=idx`);
     expect(rows.map((row) => [row.kind, row.status])).toEqual([
@@ -162,7 +142,7 @@ describe("assistant conversations", () => {
     const partial = "Fesih bildirimi yazılı yapılmalıdır. ";
     await app.backend.registerFixture("morun-sohbet", { times: 1, events: [text(partial), text("Ayrıca ")], cut_after: 2 });
     await ask(page, "Fesih bildirimi nasıl yapılır?");
-    const calls = await callsOf(app, "morun-sohbet", 2);
+    const calls = await app.functionCallsAtLeast("morun-sohbet", 2);
     const full = `${partial}Ayrıca fesih gerekçesi açık ve kesin biçimde belirtilmelidir; aksi hâlde fesih geçersiz sayılabilir.`;
     await writeRecoveryRow(app, { mesaj_id: String(calls.at(-1)!.body.mesajId), user_id: userId, metin: full });
     await page.getByText("aksi hâlde fesih geçersiz sayılabilir").waitFor({ timeout: 30_000 });
@@ -209,7 +189,7 @@ describe("assistant conversations", () => {
     await ask(page, "Bunu derin araştırma ile incele");
     await page.getByRole("dialog", { name: "Derin araştırma rolünde kapalı" }).waitFor();
     await expect(answers(page).count()).resolves.toBe(before);
-    const [call] = await callsOf(app, "morun-research", 1);
+    const [call] = await app.functionCallsAtLeast("morun-research", 1);
     expect(JSON.stringify(call.body)).not.toContain("Ahmet");
     await page.getByRole("button", { name: "Anladım" }).click();
     await page.waitForTimeout(500);
@@ -247,7 +227,7 @@ describe("assistant conversations", () => {
     const before = (await app.backend.functionCalls("morun-sohbet")).length;
     await form.getByRole("button", { name: "Cevapları gönder" }).click();
     await form.getByText("Cevabınız gönderildi").waitFor();
-    const calls = await callsOf(app, "morun-sohbet", before + 1);
+    const calls = await app.functionCallsAtLeast("morun-sohbet", before + 1);
     expect(calls.at(-1)!.body.query).toBe(
       "Fesih hangi tarihte yapıldı? Cevabım: Son bir yıl içinde\nHangi alacaklar isteniyor? Cevabım: Kıdem, Yıllık izin",
     );
@@ -306,7 +286,7 @@ describe("assistant conversations", () => {
     await lastAnswer(page).getByRole("button", { name: "Karşı argüman" }).click();
     await page.getByText("Karşı görüşe göre fesih son çare ilkesine aykırıdır.").waitFor();
     await expect(lastAnswer(page).innerText()).resolves.toContain("Yargıtay 22. HD 2019/77 E. 02.05.2019");
-    const [call] = await callsOf(app, "morun-counter", 1);
+    const [call] = await app.functionCallsAtLeast("morun-counter", 1);
     expect(JSON.stringify(call.body)).not.toContain("Yılmaz");
     expect(call.body.question).toMatch(/\[[A-Z_]+_\d+\] için fesih geçerli mi\?/);
   });
@@ -319,7 +299,7 @@ describe("assistant conversations", () => {
     });
     const before = (await app.backend.functionCalls("morun-research")).length;
     await ask(page, "Bu konuyu derinlemesine araştır");
-    const calls = await callsOf(app, "morun-research", before + 1);
+    const calls = await app.functionCallsAtLeast("morun-research", before + 1);
     const body = calls.at(-1)!.body;
     expect(JSON.stringify(body)).not.toContain("Yılmaz");
     await writeRecoveryRow(app, { mesaj_id: String(body.mesajId), user_id: userId, metin: `${received}2. Arabuluculuk süresi zamanaşımını durdurur.` });

@@ -45,15 +45,6 @@ async function drop(page: Page, target: string, dropped: typeof files) {
   await page.dispatchEvent(target, "drop", { dataTransfer });
 }
 
-async function callsOf(app: AppDriver, name: string, count: number) {
-  for (let i = 0; i < 300; i++) {
-    const calls = (await app.backend.functionCalls(name)) as { body: Record<string, unknown> }[];
-    if (calls.length >= count) return calls;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`${name} was not called ${count} times`);
-}
-
 async function ask(page: Page, question: string) {
   const input = page.getByRole("textbox", { name: "Soru" });
   await input.fill(question);
@@ -97,7 +88,7 @@ describe("documents on the assistant workspace", () => {
     // 15.10.2026 + 2 weeks = 29.10.2026, Cumhuriyet Bayramı, so Friday 30.10.2026.
     const card = page.getByTestId("deadline-scan-card");
     await card.waitFor();
-    const [scanCall, ...moreScans] = await callsOf(app, "morun-sure-tara", 1);
+    const [scanCall, ...moreScans] = await app.functionCallsAtLeast("morun-sure-tara", 1);
     expect(moreScans).toEqual([]);
     const scanned = scanCall.body as { text: string; fileName: string };
     expect(scanned.text).not.toContain(person.name);
@@ -113,7 +104,7 @@ describe("documents on the assistant workspace", () => {
     await app.backend.registerFixture("morun-sohbet", reply("Cevap süresi iki haftadır."));
     const question = "Ekteki belgelere göre cevap süresi ne zaman doluyor?";
     await ask(page, question);
-    const [call] = await callsOf(app, "morun-sohbet", 1);
+    const [call] = await app.functionCallsAtLeast("morun-sohbet", 1);
     const query = String(call.body.query);
     const wire = JSON.stringify(call.body);
     expect(wire).not.toContain(person.name);
@@ -147,7 +138,7 @@ describe("documents on the assistant workspace", () => {
     // The next question carries them again as documents of earlier messages.
     await app.backend.registerFixture("morun-sohbet", reply("Süre 30.10.2026 günü doluyor."));
     await ask(page, "Son gün hangi tarih?");
-    const [, second] = await callsOf(app, "morun-sohbet", 2);
+    const [, second] = await app.functionCallsAtLeast("morun-sohbet", 2);
     const again = String(second.body.query);
     expect(again).toContain(`[Ek doküman 1/2: tarama.pdf, 2 sayfa, ${ocrNote}, önceki bir mesajda eklendi]:\n`);
     expect(again).toContain("[Ek doküman 2/2: teblig.docx, önceki bir mesajda eklendi]:\n");
@@ -177,7 +168,7 @@ describe("documents on the assistant workspace", () => {
 
     await app.backend.registerFixture("morun-sohbet", reply("Tamam."));
     await ask(page, "Cevap dilekçesinde neye dikkat edeyim?");
-    const calls = await callsOf(app, "morun-sohbet", 3);
+    const calls = await app.functionCallsAtLeast("morun-sohbet", 3);
     const query = String(calls[2].body.query);
     expect(query).toContain("Cevap dilekçesinde neye dikkat edeyim?\n\n[Ek doküman 1/2: teblig.docx]:\nİSTANBUL");
     expect(query).toContain(`\n\n[Ek doküman 2/2: tarama.pdf, 2 sayfa, ${ocrNote}, önceki bir mesajda eklendi]:\n`);
@@ -211,7 +202,7 @@ describe("documents on the assistant workspace", () => {
 
     await app.backend.registerFixture("morun-sohbet", reply("Evet."));
     await ask(page, "Tebliğ tarihi kesin mi?");
-    const query = String((await callsOf(app, "morun-sohbet", 4))[3].body.query);
+    const query = String((await app.functionCallsAtLeast("morun-sohbet", 4))[3].body.query);
     expect(query).toContain(`[Ek doküman 1/2: tarama.pdf, 2 sayfa, ${ocrNote}, önceki bir mesajda eklendi]:\n`);
     expect(query).toContain("[Ek doküman 2/2: teblig.docx, önceki bir mesajda eklendi]:\n");
     expect(query).not.toContain(person.tckn);

@@ -24,8 +24,8 @@ std::string utf8_of(u32v s) {
 }
 
 void utf8_into(u32v s, std::string& out) {
-  // As text::append_utf8 writes each code point: surrogates and values past U+10FFFF become U+FFFD
-  // (three bytes, as the counting below gives them without a branch).
+  // As text::append_utf8 writes each code point: surrogates and values past U+10FFFF become U+FFFD,
+  // three bytes, as the count below gives them.
   std::size_t size = s.size();
   for (const char32_t c : s)
     if (c >= 0x80) size += 1 + (c >= 0x800) + (c - 0x10000 < 0x100000);

@@ -88,15 +88,20 @@ export class AppDriver {
     });
   }
 
-  /** A confirmed account made through the user administration, and a password session for it. */
-  async confirmedSession(email: string, password = defaultPassword): Promise<{ access_token: string; refresh_token: string }> {
-    const admin = { Authorization: `Bearer ${this.backend.serviceKey}`, apikey: this.backend.serviceKey, "Content-Type": "application/json" };
-    const created = await fetch(`${this.backend.url}/auth/v1/admin/users`, {
+  /** A confirmed account made through the user administration, as an operator would; its id. */
+  async createConfirmedUser(email: string, password = defaultPassword, metadata: object = {}): Promise<string> {
+    const response = await fetch(`${this.backend.url}/auth/v1/admin/users`, {
       method: "POST",
-      headers: admin,
-      body: JSON.stringify({ email, password, email_confirm: true }),
+      headers: { Authorization: `Bearer ${this.backend.serviceKey}`, apikey: this.backend.serviceKey, "Content-Type": "application/json" },
+      body: JSON.stringify({ email, password, email_confirm: true, user_metadata: metadata }),
     });
-    if (!created.ok) throw new Error(`user creation failed: ${created.status} ${await created.text()}`);
+    if (!response.ok) throw new Error(`user creation failed: ${response.status} ${await response.text()}`);
+    return ((await response.json()) as { id: string }).id;
+  }
+
+  /** A confirmed account and a password session for it. */
+  async confirmedSession(email: string, password = defaultPassword): Promise<{ access_token: string; refresh_token: string }> {
+    await this.createConfirmedUser(email, password);
     const response = await fetch(`${this.backend.url}/auth/v1/token?grant_type=password`, {
       method: "POST",
       headers: { apikey: this.backend.anonKey, "Content-Type": "application/json" },
@@ -104,6 +109,19 @@ export class AppDriver {
     });
     if (!response.ok) throw new Error(`password sign-in failed: ${response.status} ${await response.text()}`);
     return (await response.json()) as { access_token: string; refresh_token: string };
+  }
+
+  /**
+   * The calls made so far to a server function, once there are at least `count` of them (the
+   * interface calls in the background; a slow document read may take a while first).
+   */
+  async functionCallsAtLeast(name: string, count: number): Promise<{ body: Record<string, unknown> }[]> {
+    for (let i = 0; i < 300; i++) {
+      const calls = (await this.backend.functionCalls(name)) as { body: Record<string, unknown> }[];
+      if (calls.length >= count) return calls;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error(`${name} was not called ${count} times`);
   }
 
   /** Bans a user through the service's user administration, as an operator would. */

@@ -66,7 +66,9 @@ std::optional<settings> load_settings(std::string& problem) {
   auto body = number("DORAVEK_MAX_BODY_BYTES", 30LL * 1024 * 1024);
   auto resend = number("DORAVEK_AUTH_RESEND_INTERVAL", 60);
   auto lifetime = number("DORAVEK_AUTH_CODE_LIFETIME", 3600);
-  if (!port || !expiry || !body || !resend || !lifetime) return std::nullopt;
+  auto llm_timeout = number("DORAVEK_LLM_TIMEOUT", 60);
+  if (!port || !expiry || !body || !resend || !lifetime || !llm_timeout) return std::nullopt;
+  s.llm_timeout = static_cast<int>(std::max<long long>(1, *llm_timeout));
   s.port = static_cast<int>(*port);
   s.jwt_expiry = static_cast<int>(*expiry);
   s.max_body = static_cast<std::size_t>(*body);

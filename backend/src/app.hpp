@@ -35,6 +35,7 @@ struct settings {
   std::string llm_url;
   std::string llm_key;
   std::string llm_model;
+  int llm_timeout = 60;  // seconds; see llm/llm_client.hpp
 };
 
 // Reads DORAVEK_* settings from the environment, after KEY=VALUE lines of the file named by

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app.hpp"
+#include "llm/llm_client.hpp"
 #include "realtime.hpp"
 #include "rest_query.hpp"
 
@@ -105,8 +106,8 @@ bool run_sql_function(app& a, const request_identity& who, const std::string& na
   return true;
 }
 
-// Forwards the assistant's chat to an OpenAI-compatible /chat/completions stream and converts its
-// deltas to this service's events.
+// Forwards the assistant's chat to the language model and converts its deltas to this service's
+// events.
 void forward_chat(app& a, const json& body, httplib::Response& res) {
   json messages = json::array();
   if (body.contains("summary") && body["summary"].is_string() && !body["summary"].get<std::string>().empty())
@@ -116,67 +117,18 @@ void forward_chat(app& a, const json& body, httplib::Response& res) {
       if (turn.is_object() && turn.contains("text") && turn["text"].is_string())
         messages.push_back({{"role", turn.contains("role") && turn["role"] == "assistant" ? "assistant" : "user"}, {"content", turn["text"]}});
   messages.push_back({{"role", "user"}, {"content", body.contains("query") && body["query"].is_string() ? body["query"] : json("")}});
-  const json upstream = {{"model", a.cfg.llm_model}, {"stream", true}, {"messages", messages}};
-  std::string base = a.cfg.llm_url;
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  const auto scheme_end = base.find("://");
-  const auto path_start = scheme_end == std::string::npos ? std::string::npos : base.find('/', scheme_end + 3);
-  const std::string origin = base.substr(0, path_start);
-  const std::string path = (path_start == std::string::npos ? "" : base.substr(path_start)) + "/chat/completions";
-  const std::string key = a.cfg.llm_key;
   res.status = 200;
   res.set_header("Cache-Control", "no-cache");
-  res.set_chunked_content_provider("text/event-stream", [origin, path, key, upstream](std::size_t, httplib::DataSink& sink) {
-    httplib::Client client(origin);
-    client.set_read_timeout(120, 0);
-    httplib::Headers headers = {{"Accept", "text/event-stream"}};
-    if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
-    std::string pending;
+  res.set_chunked_content_provider("text/event-stream", [to = llm::endpoint_from(a.cfg), messages](std::size_t, httplib::DataSink& sink) {
     bool client_gone = false;
     auto emit = [&](const json& event) {
       const std::string block = event_block(event);
-      if (!sink.write(block.data(), block.size())) client_gone = true;
+      client_gone = client_gone || !sink.write(block.data(), block.size());
       return !client_gone;
     };
-    httplib::Request request;
-    request.method = "POST";
-    request.path = path;
-    request.headers = headers;
-    request.body = upstream.dump();
-    request.set_header("Content-Type", "application/json");
-    int upstream_status = 0;
-    request.response_handler = [&](const httplib::Response& r) {
-      upstream_status = r.status;
-      return true;
-    };
-    request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {
-      if (upstream_status / 100 != 2) return true;
-      pending.append(data, length);
-      std::size_t line_end;
-      while ((line_end = pending.find('\n')) != std::string::npos) {
-        std::string line = pending.substr(0, line_end);
-        pending.erase(0, line_end + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("data:", 0) != 0) continue;
-        std::string payload = line.substr(5);
-        if (!payload.empty() && payload[0] == ' ') payload.erase(0, 1);
-        if (payload == "[DONE]") continue;
-        auto chunk = json::parse(payload, nullptr, false);
-        if (!chunk.is_object() || !chunk.contains("choices") || !chunk["choices"].is_array() || chunk["choices"].empty()) continue;
-        const auto& delta = chunk["choices"][0].value("delta", json::object());
-        if (delta.contains("content") && delta["content"].is_string() && !delta["content"].get<std::string>().empty())
-          if (!emit({{"type", "text"}, {"delta", delta["content"]}})) return false;
-      }
-      return true;
-    };
-    httplib::Response upstream_response;
-    httplib::Error error = httplib::Error::Success;
-    const bool sent = client.send(request, upstream_response, error);
+    const auto outcome = llm::stream_chat(to, messages, [&](const std::string& delta) { return emit({{"type", "text"}, {"delta", delta}}); });
     if (client_gone) return false;
-    if (!sent) emit({{"type", "error"}, {"message", "Dil modeli sunucusuna ulaşılamadı."}, {"code", "upstream"}});
-    else if (upstream_status / 100 != 2)
-      emit({{"type", "error"}, {"message", "Dil modeli sunucusu hata verdi (kod " + std::to_string(upstream_status) + ")."}, {"code", "upstream"}});
-    else emit({{"type", "done"}});
+    emit(outcome ? json{{"type", "done"}} : llm::error_event(outcome.error()));
     sink.done();
     return true;
   });
@@ -194,7 +146,7 @@ void handle_function(app& a, const httplib::Request& req, httplib::Response& res
   a.record_call({name, body, who->role, who->user_id, unix_now()});
   if (auto spec = a.take_fixture(name, body)) return serve_fixture(res, *spec);
   if (run_sql_function(a, *who, name, body, res)) return;
-  if (name == "morun-sohbet" && !a.cfg.llm_url.empty()) {
+  if (name == "morun-sohbet" && llm::configured(a.cfg)) {
     if (who->role != "authenticated") return function_error(res, 401, "Giriş gerekli.", "login_required");
     return forward_chat(a, body, res);
   }

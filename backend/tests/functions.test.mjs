@@ -3,6 +3,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { makeClient, signedInClient, startTestBackend } from "./helpers.mjs";
+import { startFakeLlm } from "./fake-llm.mjs";
 
 let backend, user;
 before(async () => {
@@ -225,6 +226,41 @@ describe("forwarding the assistant's chat", () => {
     } finally {
       await forwarding.stop();
       upstream.close();
+    }
+  });
+
+  test("an upstream failure or silence ends the stream with one Turkish error", async () => {
+    const upstream = await startFakeLlm((request, res) => {
+      if (request.body.messages.at(-1).content.includes("bozuk")) {
+        res.writeHead(500, { "Content-Type": "application/json" });
+        res.end('{"error":"iç hata"}');
+      }
+      // otherwise: never answers, so the gateway's time-out decides
+    });
+    const forwarding = await startTestBackend({ env: { DORAVEK_LLM_URL: upstream.url, DORAVEK_LLM_TIMEOUT: "2" } });
+    try {
+      const { session } = await signedInClient(forwarding);
+      const cases = [
+        { query: "bozuk sunucu", code: "llm_upstream", message: /hata verdi \(kod 500\)/ },
+        { query: "sessiz sunucu", code: "llm_timeout", message: /zamanında yanıt vermedi/ },
+      ];
+      for (const c of cases) {
+        const response = await fetch(`${forwarding.url}/functions/v1/morun-sohbet`, {
+          method: "POST",
+          headers: { "Content-Type": "application/json", apikey: forwarding.anonKey, Authorization: "Bearer " + session.access_token },
+          body: JSON.stringify({ query: c.query, history: [], mesajId: crypto.randomUUID() }),
+        });
+        const seen = [];
+        for await (const event of events(response)) seen.push(event);
+        const last = seen.at(-1);
+        assert.equal(last.type, "error", c.query);
+        assert.equal(last.code, c.code, c.query);
+        assert.match(last.message, c.message, c.query);
+        assert.ok(!seen.some((e) => e.type === "done"), c.query);
+      }
+    } finally {
+      await forwarding.stop();
+      await upstream.close();
     }
   });
 });

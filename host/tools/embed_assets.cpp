@@ -3,7 +3,10 @@
 // also hashes (SHA-256) the script the host injects and every inline script of the HTML pages, so
 // the content-security policy can allow exactly those.
 //
-//   doravek_embed_assets --out DIR --dist DIR --injected FILE [--extra /url/path=FILE]...
+//   doravek_embed_assets --out DIR --dist DIR --injected FILE [--cache DIR] [--extra /url/path=FILE]...
+//
+// Brotli at its highest quality takes minutes on the bundle, and an interface change touches only a
+// few files: compressed bytes are kept in the cache folder under the SHA-256 of their input.
 #include <brotli/encode.h>
 #include <sodium.h>
 
@@ -16,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +64,32 @@ std::string brotli(const std::string& input) {
   }
   out.resize(size);
   return out;
+}
+
+std::string hex_sha256(const std::string& input) {
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(input.data()), input.size());
+  char hex[crypto_hash_sha256_BYTES * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return hex;
+}
+
+// Several build trees may share one cache: an entry is written under a temporary name and renamed,
+// so a reader never sees half of one.
+std::string cached_brotli(const fs::path& cache, const std::string& input) {
+  if (cache.empty()) return brotli(input);
+  const fs::path entry = cache / (hex_sha256(input) + ".br");
+  if (fs::exists(entry)) return read_file(entry);
+  std::string compressed = brotli(input);
+  fs::create_directories(cache);
+  const fs::path partial = entry.string() + "." + std::to_string(::getpid()) + ".tmp";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << compressed;
+  }
+  std::error_code ignored;
+  fs::rename(partial, entry, ignored);
+  return compressed;
 }
 
 std::string hash_source(const std::string& script) {
@@ -113,13 +144,14 @@ std::string cpp_string(const std::string& s) {
 
 int main(int argc, char** argv) {
   if (sodium_init() < 0) return 1;
-  fs::path out_dir, dist, injected;
+  fs::path out_dir, dist, injected, cache;
   std::map<std::string, fs::path> files;  // URL path -> source file
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i], value = argv[i + 1];
     if (flag == "--out") out_dir = value;
     else if (flag == "--dist") dist = value;
     else if (flag == "--injected") injected = value;
+    else if (flag == "--cache") cache = value;
     else if (flag == "--extra") {
       auto eq = value.find('=');
       if (eq == std::string::npos) return 2;
@@ -157,7 +189,7 @@ int main(int argc, char** argv) {
     if (url.size() > 5 && url.substr(url.size() - 5) == ".html") {
       for (const auto& script : inline_scripts(content)) hashes.push_back(hash_source(script));
     }
-    std::string compressed = brotli(content);
+    std::string compressed = cached_brotli(cache, content);
     fs::path blob = out_dir / "blobs" / (std::to_string(index) + ".br");
     write_file_if_changed(blob, compressed);
     std::string symbol = "doravek_asset_" + std::to_string(index);

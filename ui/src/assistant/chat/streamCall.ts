@@ -1,9 +1,8 @@
 // Sending the assistant's streaming functions. `morun-sohbet` and `morun-research` read their
 // refusals inline and need a real session; `morun-counter` goes through the general caller.
 import { backend } from "../../core/backend/client";
-import { callServerFunction, emptyResponseMessage } from "../../core/backend/serverFunction";
+import { callServerFunction, emptyResponseMessage, postServerFunction } from "../../core/backend/serverFunction";
 import { ServerError, type ServerCode } from "../../core/backend/serverError";
-import { config } from "../../core/config";
 
 /** Sending failed before the server answered: the connection itself. */
 export class BaglantiHatasi extends Error {
@@ -53,12 +52,7 @@ export async function startConversationCall(name: "morun-sohbet" | "morun-resear
   if (!token) throw new ServerError({ message: "Giriş gerekli.", code: "login_required" });
   let response: Response;
   try {
-    response = await fetch(`${config.backendUrl}/functions/v1/${name}`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}`, apikey: config.anonKey },
-      body: JSON.stringify(body),
-      signal,
-    });
+    response = await postServerFunction(name, body, token, signal);
   } catch (error) {
     if (signal.aborted) throw error;
     throw name === "morun-sohbet" ? new BaglantiHatasi() : error;

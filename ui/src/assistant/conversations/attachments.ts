@@ -2,6 +2,7 @@
 // backend (`sohbet_ekleri`), so that reopening a conversation finds its documents again.
 import { backend } from "../../core/backend/client";
 import { onUserSignOut } from "../../core/session/signOut";
+import { deviceStore } from "../../data/deviceStore";
 
 export interface AttachmentRecord {
   name: string;
@@ -27,34 +28,8 @@ const memory = new Map<string, AttachmentRecord[]>();
 const only = (files: AttachmentRecord[]) =>
   files.map((file) => Object.fromEntries(fields.filter((key) => file[key] !== undefined).map((key) => [key, file[key]])) as unknown as AttachmentRecord);
 
-function openDevice(): Promise<IDBDatabase | null> {
-  return new Promise((resolve) => {
-    try {
-      const request = indexedDB.open(databaseName, 1);
-      request.onupgradeneeded = () => request.result.createObjectStore(storeName, { keyPath: "chatId" });
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => resolve(null);
-    } catch {
-      resolve(null);
-    }
-  });
-}
-
-async function onDevice<T>(mode: IDBTransactionMode, work: (store: IDBObjectStore) => IDBRequest<T>): Promise<T | undefined> {
-  const db = await openDevice();
-  if (!db) return undefined;
-  return new Promise((resolve) => {
-    try {
-      const request = work(db.transaction(storeName, mode).objectStore(storeName));
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => resolve(undefined);
-    } catch {
-      resolve(undefined);
-    } finally {
-      db.close();
-    }
-  });
-}
+const device = deviceStore(databaseName, storeName, "chatId");
+const onDevice = device.run;
 
 interface DeviceRecord {
   chatId: string;

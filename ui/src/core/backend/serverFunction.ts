@@ -5,6 +5,16 @@ import { readServerError, ServerError } from "./serverError";
 
 export const emptyResponseMessage = "Sunucudan yanıt alınamadı. Tekrar deneyin.";
 
+/** The bare request: any answer, 2xx or not, is the caller's to read; a dropped connection throws. */
+export function postServerFunction(name: string, body: object, token: string, signal?: AbortSignal): Promise<Response> {
+  return fetch(`${config.backendUrl}/functions/v1/${name}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}`, apikey: config.anonKey },
+    body: JSON.stringify(body),
+    signal,
+  });
+}
+
 /**
  * Calls `/functions/v1/<name>` and returns the raw 2xx response (a JSON object or an event
  * stream, which the caller reads). A non-2xx answer throws a `ServerError`.
@@ -14,16 +24,7 @@ export async function callServerFunction(
   body: object,
   signal?: AbortSignal,
 ): Promise<Response> {
-  const response = await fetch(`${config.backendUrl}/functions/v1/${name}`, {
-    method: "POST",
-    headers: {
-      "Content-Type": "application/json",
-      Authorization: `Bearer ${await requestToken()}`,
-      apikey: config.anonKey,
-    },
-    body: JSON.stringify(body),
-    signal,
-  });
+  const response = await postServerFunction(name, body, await requestToken(), signal);
   if (!response.ok) throw new ServerError(await readServerError(response));
   if (!response.body) throw new ServerError({ message: emptyResponseMessage });
   return response;

@@ -1,4 +1,5 @@
 // Sign-in callbacks that reach the desktop host as `doravek:` deep links.
+import { local } from "../../data/storage";
 import { backend } from "../backend/client";
 import { authStorageKey } from "../config";
 import { currentDeepLinks, onNewDeepLinks } from "../hostAccess";
@@ -12,8 +13,8 @@ const defaultLogger: Logger = (message, detail) => console.warn(message, detail 
 // such a sign-in is pending; otherwise a stranger's link could sign the lawyer into the stranger's
 // account without a word. A code link needs the verifier by itself.
 const verifierKey = () => `${authStorageKey()}-code-verifier`;
-const signInPending = () => localStorage.getItem(verifierKey()) !== null;
-const forgetPendingSignIn = () => localStorage.removeItem(verifierKey());
+const signInPending = () => local.get(verifierKey()) !== null;
+const forgetPendingSignIn = () => local.remove(verifierKey());
 
 export async function handleDeepLink(url: string, log: Logger = defaultLogger): Promise<void> {
   let parsed: URL;

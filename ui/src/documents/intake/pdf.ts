@@ -3,6 +3,7 @@
 // loopback server.
 import { choosePdfText, intakeLimits, joinedLength, pdfRenderScale, pdfTextLayer, planPdfOcr } from "../../engine/intake";
 import type { DocumentText } from "../../engine/intake";
+import { bundledAssetBytes } from "../../data/bundledAsset";
 import { jpegBase64, release, surface } from "./canvas";
 import { type ExtractOptions, type IntakeFile, fileBytes, record } from "./file";
 import { HATA, IntakeError } from "./messages";
@@ -30,9 +31,9 @@ function bundledFactory(files: Record<string, unknown>) {
     async fetch({ filename }: { filename: string }): Promise<Uint8Array> {
       const url = byName.get(filename);
       if (!url) throw new Error(`PDF yardımcı dosyası yok: ${filename}`);
-      const response = await fetch(url);
-      if (!response.ok) throw new Error(`PDF yardımcı dosyası alınamadı: ${filename}`);
-      return new Uint8Array(await response.arrayBuffer());
+      const bytes = await bundledAssetBytes(url);
+      if (!bytes) throw new Error(`PDF yardımcı dosyası alınamadı: ${filename}`);
+      return bytes;
     }
   };
 }

@@ -45,6 +45,7 @@ import {
 import { useLegalData } from "../legalData/backendTables";
 import { longTrDate, previousDay, todayIstanbul, trDate, yearsBefore } from "./dates";
 import "./calculators.css";
+import { readJson, session } from "../../data/storage";
 
 
 const tabs: { id: CalcTab; label: string }[] = [
@@ -658,15 +659,9 @@ interface CoverPrefillStored {
 }
 
 function takePrefill(): CoverPrefillStored | null {
-  try {
-    const text = sessionStorage.getItem(prefillKey);
-    if (text === null) return null;
-    sessionStorage.removeItem(prefillKey);
-    const parsed = JSON.parse(text) as unknown;
-    return parsed && typeof parsed === "object" ? (parsed as CoverPrefillStored) : null;
-  } catch {
-    return null;
-  }
+  const parsed = readJson<unknown>("session", prefillKey);
+  session.remove(prefillKey);
+  return parsed && typeof parsed === "object" ? (parsed as CoverPrefillStored) : null;
 }
 
 const amountText = (n: number | undefined) => (n && Number.isFinite(n) ? String(n).replace(".", ",") : "");

@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "[bridge] %s\n", registered.error().message.c_str());
     return 101;
   }
-  shell->on_page_message([&table](std::string text, bridge::call_origin from, std::shared_ptr<bridge::reply_sink> sink) {
-    table.dispatch_text(text, std::move(from), std::move(sink));
+  shell->on_page_message([&table](bridge::json request, bridge::call_origin from, std::shared_ptr<bridge::reply_sink> sink) {
+    table.dispatch(request, std::move(from), std::move(sink));
   });
   shell->on_page_load([&application_state] { application_state.page_loaded(); });
 

@@ -35,7 +35,7 @@ class recording_sink : public reply_sink {
   std::vector<json> m_messages;
 };
 
-const call_origin main_page{"main", "http://localhost:14200"};
+const call_origin main_page{"main", "http://localhost:14200", true};
 
 json request(std::uint64_t id, const std::string& command, json args = json::object()) {
   return {{"id", id}, {"command", command}, {"args", std::move(args)}};
@@ -56,12 +56,12 @@ TEST(dispatcher, refuses_pages_outside_the_allowed_origins_and_windows) {
   dispatcher table;
   int calls = 0;
   (void)table.add_sync("appVersion", [&](const json&, const call_origin&) -> result<json> { return json(++calls); });
-  const std::vector<call_origin> refused = {{"main", "http://localhost:1420"},
-                                            {"main", "http://127.0.0.1:14199"},
-                                            {"main", "https://localhost:14199"},
-                                            {"main", "http://localhost:141990"},
-                                            {"main", ""},
-                                            {"other", "http://localhost:14199"}};
+  const std::vector<call_origin> refused = {{"main", "http://localhost:1420", true},
+                                            {"main", "http://127.0.0.1:14199", true},
+                                            {"main", "https://localhost:14199", true},
+                                            {"main", "http://localhost:141990", true},
+                                            {"main", "", true},
+                                            {"other", "http://localhost:14199", true}};
   auto sink = std::make_shared<recording_sink>();
   std::uint64_t id = 0;
   for (const auto& from : refused) {
@@ -72,9 +72,25 @@ TEST(dispatcher, refuses_pages_outside_the_allowed_origins_and_windows) {
   }
   EXPECT_EQ(calls, 0);
   for (const char* origin : {"http://localhost:14199", "http://localhost:14200", "http://localhost:14201"}) {
-    table.dispatch(request(++id, "appVersion"), {"main", origin}, sink);
+    table.dispatch(request(++id, "appVersion"), {"main", origin, true}, sink);
     EXPECT_EQ(sink->wait_for(id)["ok"], true) << origin;
   }
+}
+
+// A frame embedded in the page shares the page's window and origin but not its key: its call is
+// refused without running the handler and without a reply, since a reply would settle the main
+// frame's own call of the same id.
+TEST(dispatcher, refuses_calls_from_embedded_frames_without_answering) {
+  dispatcher table;
+  int calls = 0;
+  (void)table.add_sync("openExternal", [&](const json&, const call_origin&) -> result<json> { return json(++calls); });
+  auto sink = std::make_shared<recording_sink>();
+  for (const char* origin : {"http://localhost:14199", "https://challenges.cloudflare.com", ""})
+    table.dispatch(request(1, "openExternal"), {"main", origin, false}, sink);
+  table.dispatch(request(2, "openExternal"), main_page, sink);
+  EXPECT_EQ(sink->wait_for(1), (json{{"id", 2}, {"ok", true}, {"value", 1}}));
+  EXPECT_EQ(sink->size(), 1u);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(dispatcher, every_failure_becomes_one_turkish_error_reply) {
@@ -100,8 +116,8 @@ TEST(dispatcher, every_failure_becomes_one_turkish_error_reply) {
   EXPECT_EQ(sink->wait_for(5), (json{{"id", 5}, {"ok", true}, {"value", {{"geldi", true}}}}));
   table.dispatch({{"id", 6}, {"command", 12}}, main_page, sink);
   EXPECT_EQ(sink->wait_for(6)["ok"], false);
-  table.dispatch_text("{not json", main_page, sink);
-  table.dispatch_text("[1,2]", main_page, sink);
+  table.dispatch(json::array({1, 2}), main_page, sink);
+  table.dispatch({{"command", "later"}}, main_page, sink);
   EXPECT_EQ(sink->size(), 6u);
 }
 

@@ -290,7 +290,7 @@ TEST(update_commands, record_and_progress_events_for_each_kind_of_download) {
     bridge::dispatcher table;
     ASSERT_TRUE(app.register_commands(table));
     auto sink = std::make_shared<event_sink>();
-    const bridge::call_origin page{"main", "http://localhost:14199"};
+    const bridge::call_origin page{"main", "http://localhost:14199", true};
 
     table.dispatch({{"id", ++id}, {"command", "checkForUpdate"}, {"args", json::object()}}, page, sink);
     json checked = sink->reply_to(id);

@@ -2,6 +2,11 @@
 // Its presence is how the interface knows it runs inside the host.
 (function () {
   "use strict";
+  // The desktop window hands its top frame a key just before this script runs; every call carries
+  // it, so a frame that reaches the message channel on its own is told apart. Taken at once, before
+  // any page script could read it.
+  var key = typeof window.__doravekKey === "string" ? window.__doravekKey : "";
+  try { delete window.__doravekKey; } catch (e) {}
   if (window.__DORAVEK_HOST__) return;
   // The host's loopback origins, the same three ports it may serve on.
   var origins = ["http://localhost:14199", "http://localhost:14200", "http://localhost:14201"];
@@ -18,6 +23,8 @@
   } else {
     return;
   }
+  // Held from before any page script, so nothing the page replaces later sees the key.
+  var stringify = JSON.stringify;
   var pending = new Map();
   var callbacks = new Map();
   var nextId = 1;
@@ -27,7 +34,7 @@
       return new Promise(function (resolve, reject) {
         pending.set(id, { resolve: resolve, reject: reject });
         try {
-          post(JSON.stringify({ id: id, command: String(command), args: args === undefined ? {} : args }));
+          post(stringify({ id: id, command: String(command), args: args === undefined ? {} : args, key: key }));
         } catch (error) {
           pending.delete(id);
           reject(String(error));

@@ -6,6 +6,21 @@
 
 namespace doravek::host::bridge {
 
+namespace {
+
+// The command name of a refused call, for the log: page text, so cut short and kept to plain ASCII.
+std::string printable_command(const json& request) {
+  if (!request.contains("command") || !request["command"].is_string()) return "?";
+  std::string out;
+  for (char c : request["command"].get_ref<const std::string&>()) {
+    if (out.size() == 64) break;
+    out += (c >= 0x21 && c <= 0x7e) ? c : '?';
+  }
+  return out;
+}
+
+}  // namespace
+
 call::call(std::uint64_t id, json args, call_origin from, std::shared_ptr<reply_sink> sink)
     : m_id(id), m_args(std::move(args)), m_from(std::move(from)), m_sink(std::move(sink)) {}
 
@@ -59,6 +74,11 @@ void dispatcher::dispatch(const json& request, call_origin from, std::shared_ptr
   if (!request.is_object() || !request.contains("id")) return;  // nothing to answer to
   auto id = as_id(request["id"]);
   if (!id) return;
+  if (!from.main_frame) {
+    std::fprintf(stderr, "[bridge] gömülü çerçeveden gelen çağrı reddedildi: %s (%s)\n",
+                 printable_command(request).c_str(), from.origin.c_str());
+    return;
+  }
   const json& args = request.contains("args") ? request["args"] : json::object();
   auto c = std::make_shared<call>(*id, args.is_null() ? json::object() : args, std::move(from), std::move(sink));
   if (c->from().window_label != config::main_window_label || !config::is_allowed_origin(c->from().origin)) {
@@ -88,12 +108,6 @@ void dispatcher::dispatch(const json& request, call_origin from, std::shared_ptr
   } catch (...) {
     c->reject(unexpected_error_text);
   }
-}
-
-void dispatcher::dispatch_text(std::string_view text, call_origin from, std::shared_ptr<reply_sink> sink) const {
-  json request = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (request.is_discarded()) return;
-  dispatch(request, std::move(from), std::move(sink));
 }
 
 std::optional<std::uint64_t> as_id(const json& value) {

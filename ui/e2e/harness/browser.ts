@@ -51,7 +51,7 @@ export class BrowserDriver {
     await page.exposeBinding("__doravekPost", (source, text: string) => {
       const request = JSON.parse(text) as object;
       const origin = new URL(source.frame.url()).origin;
-      host.send({ ...request, origin, window: source.frame === page.mainFrame() ? "main" : "frame" });
+      host.send({ ...request, origin, window: "main", mainFrame: source.frame === page.mainFrame() });
     });
     // The host's own script, unchanged: it installs itself only on the host's origins.
     await page.addInitScript({ content: readFileSync(bridgeScriptPath, "utf8") });

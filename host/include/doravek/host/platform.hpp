@@ -22,9 +22,9 @@ struct window_options {
 
 class platform {
  public:
-  // A page message (one JSON text) with where it came from and where its replies go.
+  // A page message (one parsed JSON request) with where it came from and where its replies go.
   using message_handler =
-      std::function<void(std::string text, bridge::call_origin from, std::shared_ptr<bridge::reply_sink> sink)>;
+      std::function<void(bridge::json request, bridge::call_origin from, std::shared_ptr<bridge::reply_sink> sink)>;
 
   virtual ~platform() = default;
 

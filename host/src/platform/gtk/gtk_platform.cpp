@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "doravek/host/bridge/page_key.hpp"
 #include "doravek/host/config.hpp"
 #include "doravek/host/platform.hpp"
 #include "platform/gtk/gtk_utils.hpp"
@@ -79,11 +80,16 @@ class gtk_platform final : public platform {
     std::vector<const char*> allow;
     for (const auto& p : patterns) allow.push_back(p.c_str());
     allow.push_back(nullptr);
-    WebKitUserScript* script =
-        webkit_user_script_new(options.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+    m_page_key = bridge::new_page_key();
+    if (m_page_key.empty()) return fail("window.key", "pencere", "Köprü anahtarı üretilemedi.");
+    const std::string key_script = bridge::page_key_script(m_page_key, options.bridge_origins);
+    for (const std::string* source : {&key_script, &options.bridge_script}) {
+      WebKitUserScript* script =
+          webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
+      webkit_user_content_manager_add_script(content.get(), script);
+      webkit_user_script_unref(script);
+    }
     webkit_user_content_manager_register_script_message_handler(content.get(), "doravek");
     g_signal_connect(content.get(), "script-message-received::doravek", G_CALLBACK(&gtk_platform::on_script_message), this);
 
@@ -152,9 +158,13 @@ class gtk_platform final : public platform {
     JSCValue* value = webkit_javascript_result_get_js_value(js);
     if (!jsc_value_is_string(value)) return;
     gtk::g_char_ptr text(jsc_value_to_string(value));
+    bridge::json request = bridge::json::parse(text.get(), nullptr, /*allow_exceptions=*/false);
+    if (request.is_discarded()) return;
+    // The channel does not say which frame posted; only the main frame's bridge script holds the key.
+    const bool main_frame = bridge::take_page_key(request, self->m_page_key);
     const char* uri = webkit_web_view_get_uri(self->m_view);
-    bridge::call_origin from{self->m_label, config::origin_of(uri ? uri : "")};
-    self->m_on_message(text.get(), std::move(from), self->m_sink);
+    bridge::call_origin from{self->m_label, config::origin_of(uri ? uri : ""), main_frame};
+    self->m_on_message(std::move(request), std::move(from), self->m_sink);
   }
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer user) {
@@ -191,6 +201,7 @@ class gtk_platform final : public platform {
   }
 
   std::string m_label;
+  std::string m_page_key;
   GtkWidget* m_window = nullptr;
   WebKitWebView* m_view = nullptr;
   std::shared_ptr<page_sink> m_sink;

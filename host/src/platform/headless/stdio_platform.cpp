@@ -1,5 +1,6 @@
 // The stdio mode: no window; the bridge is carried as JSON lines. Each stdin line is a request
-// {"id", "command", "args", "origin", "window"} as a page of that origin would send it; replies,
+// {"id", "command", "args", "origin", "window", "mainFrame"} as a page of that origin would send it
+// ("mainFrame": false for a frame embedded in the page; true when absent); replies,
 // channel messages and host events go to stdout one per line. End of input ends the program.
 #include <condition_variable>
 #include <cstdio>
@@ -49,8 +50,9 @@ class stdio_platform final : public platform {
           auto request = bridge::json::parse(line, nullptr, false);
           if (request.is_discarded() || !request.is_object()) return;
           bridge::call_origin from{request.value("window", std::string(config::main_window_label)),
-                                   request.value("origin", std::string())};
-          if (m_on_message) m_on_message(line, std::move(from), m_sink);
+                                   request.value("origin", std::string()),
+                                   !request.contains("mainFrame") || request["mainFrame"] == true};
+          if (m_on_message) m_on_message(std::move(request), std::move(from), m_sink);
         });
       }
       quit(0);

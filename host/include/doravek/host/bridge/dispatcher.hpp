@@ -27,7 +27,10 @@ class reply_sink {
 
 struct call_origin {
   std::string window_label;  // "main"
-  std::string origin;        // "http://localhost:14199"
+  std::string origin;        // the window's page: "http://localhost:14199"
+  // The call came from the page's main frame (the transport proved it), not from a frame embedded
+  // in it.
+  bool main_frame = false;
 };
 
 // One call in flight. Exactly the first resolve/reject is delivered; a handler may finish it later
@@ -72,10 +75,10 @@ class dispatcher {
   bool has(const std::string& name) const;
 
   // Answers through `sink`: a malformed request, a page outside the allowed origins or an unknown
-  // command is rejected; nothing a handler throws leaves this function. Any thread.
+  // command is rejected; nothing a handler throws leaves this function. A call from an embedded
+  // frame is refused, logged and left unanswered: replies reach only the main frame, whose own calls
+  // share the frame's call ids. Any thread.
   void dispatch(const json& request, call_origin from, std::shared_ptr<reply_sink> sink) const;
-  // Same, from one JSON text (what the transports receive).
-  void dispatch_text(std::string_view request, call_origin from, std::shared_ptr<reply_sink> sink) const;
 
  private:
   mutable std::mutex m_mutex;

@@ -1,6 +1,6 @@
 #include "command_table.hpp"
 #include "doravek/answer/render.hpp"
-#include "doravek/answer/statute_ref.hpp"
+#include "doravek/legislation/statute_ref.hpp"
 
 namespace doravek::cli {
 namespace {
@@ -15,7 +15,7 @@ const command_registrar render{"answer.render", [](const json& a) -> result<json
 }};
 
 const command_registrar statute{"answer.parseStatuteRef", [](const json& a) -> result<json> {
-  const auto ref = answer::parse_statute_ref(a.value("token", std::string()));
+  const auto ref = legislation::parse_statute_ref(a.value("token", std::string()));
   if (!ref) return json();
   return json{{"lawCode", ref->law_code}, {"articleNumber", ref->article_number}, {"label", ref->label()},
               {"subPart", ref->sub_part ? json(*ref->sub_part) : json()},

@@ -1,13 +1,14 @@
 // Answer rendering as seen from the interface: the text in, the display tree out as JSON text.
 #include <emscripten/bind.h>
 
-#include "doravek/answer/law_codes.hpp"
 #include "doravek/answer/render.hpp"
-#include "doravek/answer/statute_ref.hpp"
+#include "doravek/legislation/law_codes.hpp"
+#include "doravek/legislation/statute_ref.hpp"
 
 namespace {
 
 namespace ans = doravek::answer;
+namespace leg = doravek::legislation;
 using json = nlohmann::json;
 
 json parse(const std::string& text) {
@@ -22,7 +23,7 @@ std::string render(const std::string& text, bool streaming, const std::string& c
 }
 
 std::string parse_statute(const std::string& token) {
-  const auto ref = ans::parse_statute_ref(token);
+  const auto ref = leg::parse_statute_ref(token);
   if (!ref) return "null";
   return dump({{"raw", ref->raw},
                {"lawCode", ref->law_code},
@@ -35,7 +36,7 @@ std::string parse_statute(const std::string& token) {
 
 std::string law_codes() {
   json list = json::array();
-  for (const auto& entry : ans::law_codes())
+  for (const auto& entry : leg::law_codes())
     list.push_back({{"code", entry.code}, {"name", entry.name}, {"number", entry.number ? json(entry.number) : json()}});
   return dump(list);
 }

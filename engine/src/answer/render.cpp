@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <vector>
 
-#include "doravek/answer/law_codes.hpp"
-#include "doravek/answer/statute_ref.hpp"
+#include "doravek/legislation/law_codes.hpp"
+#include "doravek/legislation/statute_ref.hpp"
 #include "doravek/text/turkish.hpp"
 #include "doravek/text/utf.hpp"
 
 namespace doravek::answer {
 namespace {
+
+using legislation::fold_code_char;
+using legislation::law_code;
+using legislation::law_codes;
+using legislation::parse_statute_ref;
+using legislation::statute_ref;
 
 using text::decode_utf8;
 using text::encode_utf8;

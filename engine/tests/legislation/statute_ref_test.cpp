@@ -1,10 +1,10 @@
-#include "doravek/answer/statute_ref.hpp"
+#include "doravek/legislation/statute_ref.hpp"
 
 #include <gtest/gtest.h>
 
-#include "doravek/answer/law_codes.hpp"
+#include "doravek/legislation/law_codes.hpp"
 
-using namespace doravek::answer;
+using namespace doravek::legislation;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace doravek::answer {
+namespace doravek::legislation {
 
 struct statute_ref {
   std::string raw;
@@ -26,4 +26,4 @@ std::string normalise_law_code(std::string_view code);
 // "m."/"madde", the article number and an optional sub-part after "/" or "-".
 std::optional<statute_ref> parse_statute_ref(std::string_view token);
 
-}  // namespace doravek::answer
+}  // namespace doravek::legislation

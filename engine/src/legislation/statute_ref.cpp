@@ -1,10 +1,10 @@
-#include "doravek/answer/statute_ref.hpp"
+#include "doravek/legislation/statute_ref.hpp"
 
-#include "doravek/answer/law_codes.hpp"
+#include "doravek/legislation/law_codes.hpp"
 #include "doravek/text/turkish.hpp"
 #include "doravek/text/utf.hpp"
 
-namespace doravek::answer {
+namespace doravek::legislation {
 namespace {
 
 bool is_code_letter(char32_t c) {
@@ -149,4 +149,4 @@ std::optional<statute_ref> parse_statute_ref(std::string_view token) {
   return ref;
 }
 
-}  // namespace doravek::answer
+}  // namespace doravek::legislation

@@ -53,6 +53,7 @@ std::optional<context> build_context(std::uint16_t port) {
       c.window.label = std::string(config::main_window_label);
       c.window.url = config::content_url(w->port);
       c.window.title = std::string(config::product_name);
+      c.window.language = std::string(config::interface_language);
       c.window.width = config::main_window_width;
       c.window.height = config::main_window_height;
       c.window.min_width = config::main_window_min_width;

@@ -1,7 +1,9 @@
 // The real window with a signed-in user, under Xvfb: a throwaway local backend holds a confirmed
 // account, the lawyer types its e-mail address and password into the sign-in form through the X
 // server, as at a keyboard, and the window shows the application frame. The first-run notice is
-// answered with the Enter key the same way, and the frame is shot.
+// answered with the Enter key the same way, and the frame is shot. Then the calculators are opened
+// with a click, and their date fields must read in Turkish order (DD.MM.YYYY), as read back from
+// the screenshot by OCR: the web view draws them itself, out of the page's reach.
 //
 //   node signed_in_window_test.mjs <doravek executable> <output folder> <backend port>
 //   (inside xvfb-run; the port is the one the host's content-security policy and the built
@@ -80,6 +82,31 @@ x.XCloseDisplay(d)
   execFileSync("python3", ["-c", script, JSON.stringify(keys)], { stdio: "inherit" });
 }
 
+// A real click through the X server at window coordinates.
+function click(x, y) {
+  const script = `
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6"); t = ctypes.cdll.LoadLibrary("libXtst.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p; x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XFlush.argtypes = [ctypes.c_void_p]; x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+t.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+t.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+d = x.XOpenDisplay(None)
+if not d: raise SystemExit("no X display")
+t.XTestFakeMotionEvent(d, -1, int(sys.argv[1]), int(sys.argv[2]), 0)
+t.XTestFakeButtonEvent(d, 1, 1, 20); t.XTestFakeButtonEvent(d, 1, 0, 20)
+x.XFlush(d); x.XCloseDisplay(d)
+`;
+  execFileSync("python3", ["-c", script, String(x), String(y)], { stdio: "inherit" });
+}
+
+// The text on a screenshot, read by Tesseract (enlarged first: the fields' digits are small).
+function readText(path) {
+  const enlarged = path.replace(/\.png$/, "-ocr.png");
+  execFileSync("convert", [path, "-colorspace", "Gray", "-resize", "300%", enlarged]);
+  return execFileSync("tesseract", [enlarged, "stdout", "--psm", "11"], { stdio: ["ignore", "pipe", "ignore"] }).toString();
+}
+
 // The window's inner area sits at the top left of the screen (no window manager under Xvfb).
 function shoot(name) {
   const path = join(outDir, name);
@@ -147,6 +174,21 @@ try {
   // Once the notice is answered the frame is light again.
   const frame = await settle("signed-in-frame.png", (s) => s.deviation > 0.03 && s.mean > withNotice.mean + 0.1,
     "the first-run notice did not close on Enter");
+  // The calculators, from the sidebar entry "Süre hesaplayıcı" (left column, first entry below
+  // "Yeni"). Their date fields start filled; the web view must write them day first.
+  click(100, 133);
+  const dayFirst = /\b\d{2}\.\d{2}\.\d{4}\b/;
+  const monthFirst = /\b\d{1,2}\/\d{1,2}\/\d{4}\b/;
+  let seen = "";
+  await settle("calculators.png", (s) => {
+    seen = readText(s.path);
+    // The one-time feedback prompt may come up over the screen by now; Escape dismisses it.
+    if (/buldunuz/.test(seen)) pressKeys(["Escape"]);
+    return dayFirst.test(seen) || monthFirst.test(seen);
+  }, "no date field could be read on the calculators screen");
+  if (monthFirst.test(seen) || !dayFirst.test(seen))
+    fail("the calculators' date fields are not in Turkish order:\n" + seen);
+  console.log(`calculators: date fields read ${seen.match(dayFirst)[0]}`);
   const errors = readLog().split("\n").filter((line) => line.includes("CONSOLE ERROR"));
   if (errors.length) console.log("--- page console errors (for information)\n" + errors.join("\n"));
   console.log(`screenshot: ${frame.path}`);

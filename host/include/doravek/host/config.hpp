@@ -19,6 +19,8 @@ inline constexpr std::string_view dev_server_origin = "http://localhost:1420/";
 inline constexpr std::array<std::uint16_t, 3> port_candidates{14199, 14200, 14201};
 
 inline constexpr std::string_view main_window_label = "main";
+// Users are Turkish lawyers whatever the machine's locale: dates read DD.MM.YYYY.
+inline constexpr std::string_view interface_language = "tr-TR";
 inline constexpr int main_window_width = 1380;
 inline constexpr int main_window_height = 880;
 inline constexpr int main_window_min_width = 980;

@@ -16,6 +16,9 @@ struct window_options {
   std::string url;
   std::string title;
   int width = 0, height = 0, min_width = 0, min_height = 0;
+  // The web view's language: its date and time fields, navigator.language, the interface's
+  // default formatting and Accept-Language follow it, not the machine's locale.
+  std::string language;
   std::string bridge_script;                // injected before any page script
   std::vector<std::string> bridge_origins;  // only pages of these origins get it
 };

@@ -68,6 +68,12 @@ class gtk_platform final : public platform {
  protected:
   result<void> create_main_window_impl(const window_options& options) override {
     m_label = options.label;
+    if (!options.language.empty()) {
+      // WebKitGTK takes its locale from here, not from the document's lang attribute; without it a
+      // date field shows the machine's order (month first under a C or English locale).
+      const char* languages[] = {options.language.c_str(), nullptr};
+      webkit_web_context_set_preferred_languages(webkit_web_context_get_default(), languages);
+    }
     g_object_ptr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     // WebKit's URL patterns carry no port, so they narrow to the hosts; the script itself and the
     // dispatcher check the full origin.

@@ -14,6 +14,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/doravek/backend"
 gateway_bin="${DORAVEK_BACKEND_BIN:-$root/build/backend/doravek-backend}"
+import_bin="${DORAVEK_IMPORT_BIN:-$root/build/backend/doravek-import}"
 port="${DORAVEK_BACKEND_PORT:-54321}"
 
 pg_bin() {
@@ -112,9 +113,16 @@ start() {
       sleep 0.2
     done
   fi
+  import_corpus
   write_client_config
   echo "[backend] hazır: http://127.0.0.1:$port"
   echo "[backend] arayüz ayarları: $data/client.json (e-posta kodları: $data/gateway.log)"
+}
+
+# The shipped corpus; the import skips a file it has already loaded unchanged.
+import_corpus() {
+  [ -x "$import_bin" ] || { echo "[backend] içe aktarma aracı derlenmemiş: $import_bin (scripts/build.sh)" >&2; exit 1; }
+  "$import_bin" statutes "$root/backend/data/corpus/statutes.jsonl"
 }
 
 stop() {

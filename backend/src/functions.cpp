@@ -12,6 +12,7 @@
 #include "llm/llm_client.hpp"
 #include "realtime.hpp"
 #include "rest_query.hpp"
+#include "search/search_function.hpp"
 
 namespace doravek::backend {
 
@@ -145,6 +146,7 @@ void handle_function(app& a, const httplib::Request& req, httplib::Response& res
   if (body.is_discarded()) return function_error(res, 400, "İstek gövdesi geçerli JSON değil.", "bad_json");
   a.record_call({name, body, who->role, who->user_id, unix_now()});
   if (auto spec = a.take_fixture(name, body)) return serve_fixture(res, *spec);
+  if (search::handle_function(a, *who, name, body, res)) return;
   if (run_sql_function(a, *who, name, body, res)) return;
   if (name == "morun-sohbet" && llm::configured(a.cfg)) {
     if (who->role != "authenticated") return function_error(res, 401, "Giriş gerekli.", "login_required");

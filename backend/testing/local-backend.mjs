@@ -29,6 +29,18 @@ function postgresBin() {
   return join(base, versions[0], "bin");
 }
 
+function importBin() {
+  const candidates = [process.env.DORAVEK_IMPORT_BIN, join(repo, "build/backend/doravek-import")].filter(Boolean);
+  const found = candidates.find((p) => existsSync(p));
+  if (!found) throw new Error("doravek-import derlenmemiş: " + candidates.join(", "));
+  return found;
+}
+
+// The corpus files the launcher can load, by subcommand of the import tool.
+const CORPUS_FILES = {
+  statutes: join(repo, "backend/data/corpus/statutes.jsonl"),
+};
+
 function gatewayBin() {
   const candidates = [process.env.DORAVEK_BACKEND_BIN, join(repo, "build/backend/doravek-backend")].filter(Boolean);
   const found = candidates.find((p) => existsSync(p));
@@ -107,12 +119,14 @@ function stopChild(child, signal, timeoutMs) {
 }
 
 /**
- * @param {{ env?: Record<string, string>, resendInterval?: number, migrations?: string[], port?: number, jwtSecret?: string }} [options]
+ * @param {{ env?: Record<string, string>, resendInterval?: number, migrations?: string[], port?: number, jwtSecret?: string, corpus?: boolean | string[] }} [options]
  *   port: a fixed loopback port instead of a free one; jwtSecret: a fixed secret (≥ 32 characters),
  *   so the public key is known in advance (random by default);
  *   env: extra DORAVEK_* settings for the gateway (e.g. DORAVEK_MAX_BODY_BYTES);
  *   migrations: extra folders of NNNN_name.sql files applied after (by name order with) the product's;
- *   resendInterval: seconds between e-mail codes for one address (default 0 in tests).
+ *   resendInterval: seconds between e-mail codes for one address (default 0 in tests);
+ *   corpus: load the shipped corpus files once the gateway is ready (true: all of them; or a list
+ *   of import subcommands such as ["statutes"]).
  */
 export async function startLocalBackend(options = {}) {
   const pgBin = postgresBin();
@@ -170,6 +184,12 @@ export async function startLocalBackend(options = {}) {
     closeSync(gatewayLog);
     processes.push(gateway);
     const [, url] = await waitForLine(gateway, /\[backend\] hazır (http:\/\/\S+)/, "Ağ geçidi", 60000);
+    const runImport = (subcommand, file) =>
+      execFileSync(importBin(), [subcommand, file], { env, stdio: ["ignore", "pipe", "pipe"] }).toString();
+    if (options.corpus) {
+      const wanted = options.corpus === true ? Object.keys(CORPUS_FILES) : options.corpus;
+      for (const name of wanted) runImport(name, CORPUS_FILES[name]);
+    }
 
     const admin = async (method, path, body) => {
       const response = await fetch(url + path, {
@@ -204,6 +224,10 @@ export async function startLocalBackend(options = {}) {
       /** Requests a server function received: [{name, body, role, user_id, at}]. */
       functionCalls(name = "") {
         return admin("GET", "/admin/v1/function-calls?name=" + encodeURIComponent(name));
+      },
+      /** Runs the import tool on a file (as the database owner); returns what it printed. */
+      importFile(subcommand, file) {
+        return runImport(subcommand, file);
       },
       gatewayLog() {
         try {

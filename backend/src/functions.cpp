@@ -1,5 +1,5 @@
 // /functions/v1/<name>: scripted answers registered by tests, procedures in the `functions`
-// schema, and optionally the assistant's chat forwarded to an OpenAI-compatible endpoint.
+// schema, and the assistant's functions (assistant/assistant_functions.hpp).
 //
 // Adding a server function: write `CREATE FUNCTION functions."<name>"(payload jsonb) RETURNS jsonb`
 // in a migration. It runs as the caller's role with the caller's claims, like a table request; a
@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app.hpp"
-#include "llm/llm_client.hpp"
+#include "assistant/assistant_functions.hpp"
 #include "realtime.hpp"
 #include "rest_query.hpp"
 #include "search/search_function.hpp"
@@ -107,34 +107,6 @@ bool run_sql_function(app& a, const request_identity& who, const std::string& na
   return true;
 }
 
-// Forwards the assistant's chat to the language model and converts its deltas to this service's
-// events.
-void forward_chat(app& a, const json& body, httplib::Response& res) {
-  json messages = json::array();
-  if (body.contains("summary") && body["summary"].is_string() && !body["summary"].get<std::string>().empty())
-    messages.push_back({{"role", "system"}, {"content", "Önceki konuşmanın özeti: " + body["summary"].get<std::string>()}});
-  if (body.contains("history") && body["history"].is_array())
-    for (const auto& turn : body["history"])
-      if (turn.is_object() && turn.contains("text") && turn["text"].is_string())
-        messages.push_back({{"role", turn.contains("role") && turn["role"] == "assistant" ? "assistant" : "user"}, {"content", turn["text"]}});
-  messages.push_back({{"role", "user"}, {"content", body.contains("query") && body["query"].is_string() ? body["query"] : json("")}});
-  res.status = 200;
-  res.set_header("Cache-Control", "no-cache");
-  res.set_chunked_content_provider("text/event-stream", [to = llm::endpoint_from(a.cfg), messages](std::size_t, httplib::DataSink& sink) {
-    bool client_gone = false;
-    auto emit = [&](const json& event) {
-      const std::string block = event_block(event);
-      client_gone = client_gone || !sink.write(block.data(), block.size());
-      return !client_gone;
-    };
-    const auto outcome = llm::stream_chat(to, messages, [&](const std::string& delta) { return emit({{"type", "text"}, {"delta", delta}}); });
-    if (client_gone) return false;
-    emit(outcome ? json{{"type", "done"}} : llm::error_event(outcome.error()));
-    sink.done();
-    return true;
-  });
-}
-
 void handle_function(app& a, const httplib::Request& req, httplib::Response& res, const std::string& name) {
   std::string why;
   auto who = identify(a, req, why);
@@ -148,10 +120,7 @@ void handle_function(app& a, const httplib::Request& req, httplib::Response& res
   if (auto spec = a.take_fixture(name, body)) return serve_fixture(res, *spec);
   if (search::handle_function(a, *who, name, body, res)) return;
   if (run_sql_function(a, *who, name, body, res)) return;
-  if (name == "morun-sohbet" && llm::configured(a.cfg)) {
-    if (who->role != "authenticated") return function_error(res, 401, "Giriş gerekli.", "login_required");
-    return forward_chat(a, body, res);
-  }
+  if (assistant::is_assistant_function(name)) return assistant::serve_assistant_function(a, *who, name, body, res);
   function_error(res, 404, "Sunucu işlevi bulunamadı: " + name, "not_found");
 }
 
@@ -192,6 +161,17 @@ void register_admin_routes(httplib::Server& server, app& a) {
     for (const auto& c : a.calls_for(req.get_param_value("name")))
       out.push_back({{"name", c.name}, {"body", c.body}, {"role", c.role}, {"user_id", c.user_id}, {"at", c.at}});
     reply_json(res, 200, out);
+  });
+  server.Get("/admin/v1/retrieval", [&a](const httplib::Request& req, httplib::Response& res) {
+    if (!require_service(a, req, res)) return;
+    auto count = [&](const char* key, std::size_t fallback) {
+      const std::string v = req.get_param_value(key);
+      return v.empty() ? fallback : static_cast<std::size_t>(std::strtoul(v.c_str(), nullptr, 10));
+    };
+    std::string failure;
+    const auto found = assistant::retrieval_probe(a, req.get_param_value("q"), count("statutes", 10), count("decisions", 3), failure);
+    if (found.is_null()) return reply_json(res, 500, {{"error", failure}});
+    reply_json(res, 200, found);
   });
   server.Get("/admin/v1/auth-codes", [&a](const httplib::Request& req, httplib::Response& res) {
     if (!require_service(a, req, res)) return;

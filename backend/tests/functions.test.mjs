@@ -67,8 +67,8 @@ describe("scripted server functions", () => {
     const [recorded] = await backend.functionCalls("morun-sohbet");
     assert.deepEqual(recorded.body, { query: "[AD_1] için süre?", history: [], mesajId: "m1" });
     assert.equal(recorded.user_id, user.user.id);
-    // `times: 1` used it up.
-    assert.equal((await call("morun-sohbet", {})).status, 404);
+    // `times: 1` used it up: the function itself answers now, and refuses an empty question.
+    assert.equal((await call("morun-sohbet", {})).status, 400);
   });
 
   test("a cut connection ends the stream with an error after the events sent", async () => {
@@ -87,15 +87,15 @@ describe("scripted server functions", () => {
 
   test("JSON answers, error statuses and matching on the request body", async () => {
     const client = user.client;
-    await backend.registerFixture("morun-counter", { match: { tur: "kalan" }, json: { kalan: 12 } });
-    await backend.registerFixture("morun-counter", { status: 403, json: { error: "Bu işlem rolünde kapalı.", code: "role" } });
-    const ok = await client.functions.invoke("morun-counter", { body: { tur: "kalan" } });
+    await backend.registerFixture("morun-deneme", { match: { tur: "kalan" }, json: { kalan: 12 } });
+    await backend.registerFixture("morun-deneme", { status: 403, json: { error: "Bu işlem rolünde kapalı.", code: "role" } });
+    const ok = await client.functions.invoke("morun-deneme", { body: { tur: "kalan" } });
     assert.deepEqual(ok.data, { kalan: 12 });
-    const denied = await client.functions.invoke("morun-counter", { body: { tur: "baska" } });
+    const denied = await client.functions.invoke("morun-deneme", { body: { tur: "baska" } });
     assert.equal(denied.error.context.status, 403);
     assert.deepEqual(await denied.error.context.json(), { error: "Bu işlem rolünde kapalı.", code: "role" });
-    await backend.clearFixtures("morun-counter");
-    const missing = await call("morun-counter", {});
+    await backend.clearFixtures("morun-deneme");
+    const missing = await call("morun-deneme", {});
     assert.equal(missing.status, 404);
     assert.equal(typeof (await missing.json()).error, "string");
   });
@@ -208,15 +208,16 @@ describe("forwarding the assistant's chat", () => {
       });
       const seen = [];
       for await (const event of events(response)) seen.push(event);
-      assert.deepEqual(seen, [
-        { type: "text", delta: "Mer" }, { type: "text", delta: "haba " }, { type: "text", delta: "İstanbul" }, { type: "done" },
-      ]);
+      assert.equal(seen.filter((e) => e.type === "text").map((e) => e.delta).join(""), "Merhaba İstanbul");
+      assert.equal(seen.at(-1).type, "done");
       assert.equal(received[0].path, "/v1/chat/completions");
       assert.equal(received[0].auth, "Bearer yerel-anahtar");
       assert.equal(received[0].body.model, "deneme-model");
-      assert.deepEqual(received[0].body.messages, [
-        { role: "user", content: "Önceki" }, { role: "assistant", content: "Cevap" }, { role: "user", content: "Soru?" },
-      ]);
+      const messages = received[0].body.messages;
+      assert.equal(messages[0].role, "system");
+      assert.deepEqual(messages.slice(-3, -1), [{ role: "user", content: "Önceki" }, { role: "assistant", content: "Cevap" }]);
+      assert.equal(messages.at(-1).role, "user");
+      assert.match(messages.at(-1).content, /Soru\?$/);
       const anonymous = await fetch(`${forwarding.url}/functions/v1/morun-sohbet`, {
         method: "POST",
         headers: { "Content-Type": "application/json", apikey: forwarding.anonKey, Authorization: "Bearer " + forwarding.anonKey },

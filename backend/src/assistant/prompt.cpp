@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "assistant/digest.hpp"
-#include "doravek/answer/law_codes.hpp"
-#include "doravek/answer/statute_ref.hpp"
+#include "doravek/legislation/law_codes.hpp"
+#include "doravek/legislation/statute_ref.hpp"
 #include "doravek/text/turkish.hpp"
 #include "doravek/text/utf.hpp"
 
@@ -75,13 +75,13 @@ std::string profile_line(const json& profile) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string article_key(std::string_view code, std::string_view article) {
-  return text::fold(answer::normalise_law_code(code)) + "|" + std::string(article);
+  return text::fold(legislation::normalise_law_code(code)) + "|" + std::string(article);
 }
 
 bool is_code_like(std::string_view word) {
   if (word.empty()) return false;
   if (word == "m" || word == "md" || word == "madde") return true;
-  return answer::find_law_code(answer::normalise_law_code(word)) != nullptr ||
+  return legislation::find_law_code(legislation::normalise_law_code(word)) != nullptr ||
          (word.size() >= 2 && word.size() <= 12 && std::isupper(static_cast<unsigned char>(word[0])) &&
           std::isupper(static_cast<unsigned char>(word[1])));
 }
@@ -175,7 +175,7 @@ std::string answer_filter::clean(std::string_view text) const {
              text[code_end] != '\n')
         ++code_end;
       const std::string_view code = text.substr(start, code_end - start);
-      const answer::law_code* known = code.size() >= 2 ? answer::find_law_code(answer::normalise_law_code(code)) : nullptr;
+      const legislation::law_code* known = code.size() >= 2 ? legislation::find_law_code(legislation::normalise_law_code(code)) : nullptr;
       const bool code_like = known || (bracketed && code.size() >= 2 && std::isupper(static_cast<unsigned char>(code[0])));
       if (code_like) {
         std::size_t k = code_end;

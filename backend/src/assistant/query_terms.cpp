@@ -4,6 +4,7 @@
 #include <array>
 #include <set>
 
+#include "doravek/legislation/mentions.hpp"
 #include "doravek/text/turkish.hpp"
 #include "doravek/text/utf.hpp"
 
@@ -247,6 +248,10 @@ question_terms read_question(std::string_view masked_query, std::size_t max_scan
 
   question_terms out;
   const auto question_words = words_of(clean_question);
+  // The engine's scanner reads the shapes decisions cite in ("6100 sayılı Kanun'un 345. maddesi",
+  // "TMK'nın 166/1. maddesi", "HMK m. 355"); the words then add a bare "HMK 127".
+  for (const auto& m : legislation::scan_article_mentions(clean_question))
+    if (out.named.size() < 12) out.named.push_back({m.law_code.empty() ? m.law_number : m.law_code, m.law_code.empty(), m.article});
   scan_named(question_words, out.named);
   std::set<std::string, std::less<>> seen;
   auto add_term = [&](std::string_view folded, bool from_question, bool expansion) {

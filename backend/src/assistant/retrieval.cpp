@@ -6,7 +6,7 @@
 #include <set>
 
 #include "assistant/query_terms.hpp"
-#include "doravek/answer/statute_ref.hpp"
+#include "doravek/legislation/statute_ref.hpp"
 #include "doravek/text/turkish.hpp"
 #include "doravek/text/utf.hpp"
 
@@ -171,13 +171,13 @@ std::optional<std::vector<statute_hit>> named_statutes(db_connection& db, const 
       number = n.law;
     } else {
       // The product's spelling first ("IIK" → "İİK", "MK" → "TMK" by its number), then the table's.
-      const std::string normalised = answer::normalise_law_code(n.law);
+      const std::string normalised = legislation::normalise_law_code(n.law);
       auto it = keys->find(text::fold(normalised));
       if (it == keys->end()) it = keys->find(text::fold(n.law));
       if (it != keys->end()) {
         code = it->second.first;
         number = it->second.second;
-      } else if (auto ref = answer::parse_statute_ref(n.law + " 1"); ref && ref->law_number) {
+      } else if (auto ref = legislation::parse_statute_ref(n.law + " 1"); ref && ref->law_number) {
         number = *ref->law_number;
       } else {
         continue;

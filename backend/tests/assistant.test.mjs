@@ -47,7 +47,7 @@ const textOf = (seen) => seen.filter((e) => e.type === "text").map((e) => e.delt
 describe("without a language model", () => {
   let backend, user;
   before(async () => {
-    backend = await startTestBackend({ migrations: [corpusSample] });
+    backend = await startTestBackend({ migrations: [corpusSample], corpus: ["statutes"] });
     user = await signedInClient(backend);
   });
   after(async () => {

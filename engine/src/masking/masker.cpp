@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 
@@ -311,7 +312,7 @@ struct masker::impl {
         const pattern_match best = best_match(index, p);
         if (best.id >= 0) {
           const auto& pat = patterns[static_cast<std::size_t>(best.id)];
-          const auto fw = forward.find(pat.key);
+          const auto fw = pat.surname_only && given_name_before(p) ? forward.end() : forward.find(pat.key);
           if (fw != forward.end()) {
             u32 suffix;
             if (best.ending) {
@@ -319,6 +320,7 @@ struct masker::impl {
               suffix.append(t, p + best.length - best.ending, best.ending);
             }
             if (put_placeholder(p, p + best.length, fw->second, suffix)) {
+              used_patterns.push_back(best.id);
               p += best.length - 1;
               continue;
             }
@@ -328,6 +330,23 @@ struct masker::impl {
       }
     });
   }
+
+  // Patterns that replaced a name in the text being masked.
+  std::vector<int> used_patterns;
+
+  // Whether a given name stands right before p on its line, blanks apart ("Umut" before "Aksoy"):
+  // then a surname pattern at p would give another member of the family the party's placeholder.
+  bool given_name_before(std::size_t p) const {
+    std::size_t e = p;
+    while (e > 0 && (t[e - 1] == U' ' || t[e - 1] == U'\t')) --e;
+    if (e == p || e == 0 || !is_letter(t[e - 1])) return false;
+    std::size_t b = e;
+    while (b > 0 && is_letter(t[b - 1])) --b;
+    if (b > 0 && (is_digit(t[b - 1]) || t[b - 1] == U'_')) return false;
+    return given_name_word(t, b, e);
+  }
+
+  void learn_relatives();
 
   // --- passes ---------------------------------------------------------------------------------
   bool placeholders_stale = true;  // the text changed since they were found
@@ -786,8 +805,10 @@ void masker::impl::step_email() {
   });
 }
 
-// 2 and 3. Known names, then names found by the detection rules.
+// 2 and 3. Known names, then names found by the detection rules, then the relatives of those
+// masked.
 void masker::impl::step_names() {
+  used_patterns.clear();
   for (int g = 0; g < 3; ++g) apply_patterns(groups[g]);
   tokenize(t, cls, words);
   std::vector<name_span> spans = detect_names(t, words);
@@ -801,7 +822,7 @@ void masker::impl::step_names() {
     if (any && s.b < last_end) continue;
     any = true;
     last_end = s.e;
-    if (excluded(s.category) || place_word_follows(t, words, s.e)) continue;
+    if (excluded(s.category) || place_named_after(t, words, s.b, s.e)) continue;
     // A known name already covers it (with its case ending, perhaps).
     bool covered = false;
     for (const auto* index : {&groups[0], &groups[1], &groups[2], &fresh})
@@ -839,20 +860,132 @@ void masker::impl::step_names() {
     }
   }
   apply_patterns(fresh);
+  learn_relatives();
+}
+
+// A surname of a person masked in this text, after another given name ("Deniz Aksoy", then "Umut
+// Aksoy", "Umut Aksoy'un"): another member of the family, with a placeholder of its own. The given
+// name may be an everyday word too ("Umut", "Barış"), but no legal, role or institution word.
+void masker::impl::learn_relatives() {
+  std::unordered_set<u32> surnames;
+  for (int id : used_patterns) {
+    const auto& p = patterns[static_cast<std::size_t>(id)];
+    if ((p.surname_only || p.words.size() >= 2) && p.words.back().size() >= 3) surnames.insert(p.words.back());
+  }
+  if (surnames.empty()) return;
+  tokenize(t, cls, words);
+  pattern_index relatives;
+  u32 folded_word;
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    const word& s = words[k];
+    const word& g = words[k - 1];
+    if (!s.capital || s.has_digit || g.next != gap::space || !g.capital || g.has_digit || g.letters < 2) continue;
+    folded_word.clear();
+    for (std::size_t i = s.b; i < s.e; ++i) folded_word += canon(t[i]);
+    // The surname, or the surname with a case ending glued on ("Aksoyun").
+    std::size_t length = 0;
+    for (std::size_t cut = folded_word.size(); cut + 4 >= folded_word.size() && cut >= 3; --cut)
+      if (surnames.count(folded_word.substr(0, cut))) {
+        length = cut;
+        break;
+      }
+    if (!length || (g.b > 0 && (t[g.b - 1] == U'_' || is_digit(t[g.b - 1]))) || !given_name_word(t, g.b, g.e) ||
+        place_named_after(t, words, g.b, s.e))
+      continue;
+    const u32 name = t.substr(g.b, s.b + length - g.b);
+    const std::string value = to_utf8(name);
+    const std::string key = "KISI|" + text::fold(value);
+    if (excluded("KISI")) return;
+    if (!forward.count(key)) placeholder_for("KISI", value, key);
+    const std::size_t before = patterns.size();
+    if (add_pattern(1, name, key, false) && patterns.size() > before) {
+      const auto& p = patterns.back();
+      std::uint64_t h = hash_seed;
+      for (char32_t c : p.words.front()) {
+        if (!is_letter(c)) break;
+        h = hash_step(h, c);
+      }
+      relatives.at(h, p.words.front()).push_back(static_cast<int>(patterns.size() - 1));
+    }
+  }
+  apply_patterns(relatives);
 }
 
 namespace {
 
-// The date `dd.mm.yyyy` or `dd/mm/yyyy` starting at p; returns its end or 0.
+// The date `dd.mm.yyyy`, `dd/mm/yyyy` or `dd-mm-yyyy` (day and month of one or two digits)
+// starting at p; returns its end or 0.
 std::size_t date_at(u32v t, std::size_t p) {
   if (p > 0 && is_digit(t[p - 1])) return 0;
-  if (p + 10 > t.size()) return 0;
-  for (std::size_t k : {0, 1, 3, 4, 6, 7, 8, 9})
-    if (!is_digit(t[p + k])) return 0;
-  const char32_t sep = t[p + 2];
-  if ((sep != U'.' && sep != U'/') || t[p + 5] != sep) return 0;
-  if (p + 10 < t.size() && is_digit(t[p + 10])) return 0;
-  return p + 10;
+  auto number = [&](std::size_t& i, std::size_t least, std::size_t most, int& value) {
+    const std::size_t from = i;
+    value = 0;
+    while (i < t.size() && is_digit(t[i]) && i - from < most) value = value * 10 + static_cast<int>(t[i++] - U'0');
+    return i - from >= least && !(i < t.size() && is_digit(t[i]));
+  };
+  std::size_t i = p;
+  int day = 0, month = 0, year = 0;
+  if (!number(i, 1, 2, day) || i >= t.size()) return 0;
+  const char32_t sep = t[i];
+  if (sep != U'.' && sep != U'/' && sep != U'-') return 0;
+  ++i;
+  if (!number(i, 1, 2, month) || i >= t.size() || t[i] != sep) return 0;
+  ++i;
+  if (!number(i, 4, 4, year)) return 0;
+  return day >= 1 && day <= 31 && month >= 1 && month <= 12 ? i : 0;
+}
+
+// The month named by the word at p (1–12), with the word's end, or 0.
+int month_at(u32v t, std::size_t p, std::size_t& end) {
+  static constexpr std::string_view months[] = {"ocak",   "subat",  "mart",  "nisan", "mayis", "haziran",
+                                                "temmuz", "agustos", "eylul", "ekim",  "kasim", "aralik"};
+  for (int m = 0; m < 12; ++m)
+    if ((end = label_at(t, p, months[m]))) return m + 1;
+  return 0;
+}
+
+// The date written out, "12 Mart 1969", starting at p; returns its end or 0.
+std::size_t long_date_at(u32v t, std::size_t p) {
+  if (p > 0 && is_digit(t[p - 1])) return 0;
+  std::size_t i = p;
+  while (i < t.size() && is_digit(t[i]) && i - p < 3) ++i;
+  if (i == p || i - p > 2 || i >= t.size() || t[i] != U' ') return 0;
+  while (i < t.size() && t[i] == U' ') ++i;
+  std::size_t end = 0;
+  if (!month_at(t, i, end)) return 0;
+  i = end;
+  if (i >= t.size() || t[i] != U' ') return 0;
+  while (i < t.size() && t[i] == U' ') ++i;
+  std::size_t y = i;
+  while (y < t.size() && is_digit(t[y])) ++y;
+  return y - i == 4 ? y : 0;
+}
+
+// A birth date's key: dd.mm.yyyy however the date was written ("7/3/1969", "07-03-1969",
+// "7 Mart 1969"), a year as it stands.
+std::string birth_date_key(const std::string& value) {
+  const u32 v = text::decode_utf8(value);
+  int parts[3] = {0, 0, 0};
+  int n = 0;
+  for (std::size_t i = 0; i < v.size() && n < 3;) {
+    if (is_digit(v[i])) {
+      int x = 0;
+      while (i < v.size() && is_digit(v[i])) x = x * 10 + static_cast<int>(v[i++] - U'0');
+      parts[n++] = x;
+    } else if (is_letter(v[i])) {
+      std::size_t end = 0;
+      const int month = month_at(v, i, end);
+      if (!month) return value;
+      parts[n++] = month;
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  if (n != 3) return value;
+  char out[16];
+  std::snprintf(out, sizeof out, "%02d.%02d.%04d", parts[0], parts[1], parts[2]);
+  return out;
 }
 
 std::size_t skip_spaces(u32v t, std::size_t i) {
@@ -860,10 +993,15 @@ std::size_t skip_spaces(u32v t, std::size_t i) {
   return i;
 }
 
-// Optional separators between a label and its value: blanks, ":" and ".".
+// Optional separators between a label and its value: blanks, ":" and ".". A form lines its values
+// up with blanks ("Doğum Yeri     : Erzurum"): a run of blanks counts as one.
 std::size_t skip_label_separators(u32v t, std::size_t i) {
+  const std::size_t from = i;
   std::size_t steps = 0;
-  while (i < t.size() && steps < 6 && (is_space(t[i]) || t[i] == U':' || t[i] == U'.')) ++i, ++steps;
+  while (i < t.size() && steps < 6 && i - from < 48 && (is_space(t[i]) || t[i] == U':' || t[i] == U'.')) {
+    if (!(is_space(t[i]) && i > from && is_space(t[i - 1]))) ++steps;
+    ++i;
+  }
   return i;
 }
 
@@ -875,47 +1013,51 @@ std::size_t digits_run(u32v t, std::size_t i) {
 
 }  // namespace
 
-// 4. Birth dates.
+// 4. Birth dates: a date or a year before "doğumlu" (with its endings: "doğumludur",
+// "doğumluyum"), "d.lu" or "tarihinde doğan", and a date after "doğum tarihi", "D.T." or "dt". The
+// date may be written with ".", "/" or "-", or with the month's name.
 void masker::impl::step_birth_dates() {
-  auto key = [](const std::string& v) {
-    std::string out = v;
-    std::replace(out.begin(), out.end(), '/', '.');
-    return out;
+  auto born_after = [&](std::size_t q) {
+    static constexpr std::u32string_view born = U"dogumlu";
+    if (q > 0 && is_letter(t[q - 1])) return false;
+    if (q + born.size() <= t.size()) {
+      std::size_t k = 0;
+      while (k < born.size() && canon(t[q + k]) == born[k]) ++k;
+      if (k == born.size()) return true;
+    }
+    return label_at(t, q, "d.lu") || label_at(t, q, "tarihinde dogan");
   };
   run_pass([&] {
     auto starts = cursor("d", true);
     for (std::size_t p = starts.next(0); p < t.size(); p = starts.next(p + 1)) {
-      // A date or year followed by "doğumlu", "d.lu", "tarihinde doğan".
       if (is_digit(t[p])) {
         std::size_t end = date_at(t, p);
+        if (!end) end = long_date_at(t, p);
         if (!end && (p == 0 || !is_digit(t[p - 1])) && digits_run(t, p) == 4) end = p + 4;
-        if (!end) continue;
-        const std::size_t after = skip_spaces(t, end);
-        if (after == end && end < t.size() && t[end] != U'\'') {
-          p = end - 1;
+        if (!end) {
+          p += digits_run(t, p) - 1;
           continue;
         }
-        std::size_t q = after;
-        if (q < t.size() && t[q] == U'\'') q = end;  // "1980'de doğan" is not the form
-        if (label_at(t, q, "dogumlu") || label_at(t, q, "d.lu") || label_at(t, q, "tarihinde dogan")) {
-          if (put(p, end, "DOGUM_TARIHI", key)) {
-            p = end - 1;
-            continue;
-          }
+        const std::size_t after = skip_spaces(t, end);
+        // "1980'de doğan" is not the form.
+        if (after > end && born_after(after) && put(p, end, "DOGUM_TARIHI", birth_date_key)) {
+          p = end - 1;
+          continue;
         }
         p = end - 1;
         continue;
       }
-      // "doğum tarihi", "d. t.", "dt", then a date.
       std::size_t end = label_at(t, p, "dogum tarihi");
       if (!end) end = label_at(t, p, "d. t.");
       if (!end) end = label_at(t, p, "d.t.");
+      if (!end) end = label_at(t, p, "d.t");
       if (!end) end = label_at(t, p, "dt");
       if (!end) continue;
       std::size_t q = skip_spaces(t, end);
       if (q < t.size() && (t[q] == U':' || t[q] == U'.')) q = skip_spaces(t, q + 1);
-      const std::size_t date_end = date_at(t, q);
-      if (date_end && put(q, date_end, "DOGUM_TARIHI", key)) p = date_end - 1;
+      std::size_t date_end = date_at(t, q);
+      if (!date_end) date_end = long_date_at(t, q);
+      if (date_end && put(q, date_end, "DOGUM_TARIHI", birth_date_key)) p = date_end - 1;
     }
   });
 }
@@ -1307,13 +1449,21 @@ void masker::impl::step_phones() {
           }
         }
       }
+      // "(0216) 555 12 34": the parenthesis opens before the trunk code.
+      std::size_t begin = p;
+      if (!end && c == U'0' && p > 0 && t[p - 1] == U'(' && p + 4 < t.size() && t[p + 1] >= U'2' &&
+          t[p + 1] <= U'5' && is_digit(t[p + 2]) && is_digit(t[p + 3]) && t[p + 4] == U')') {
+        std::size_t j = p + 5;
+        if (j < t.size() && sep(t[j])) ++j;
+        if ((end = groups(j, {3, 2, 2}, false))) begin = p - 1;
+      }
       if (!end && c == U'5') {
         end = groups(p, {3, 3, 2, 2}, true);
         if (!end) end = groups(p, {3, 3, 4}, true);
         if (!end && digits_run(t, p) == 10) end = p + 10;
       }
       if (!end || (end < t.size() && is_digit(t[end]))) continue;
-      if (put(p, end, "TELEFON", key)) p = end - 1;
+      if (put(begin, end, "TELEFON", key)) p = end - 1;
     }
   });
 }

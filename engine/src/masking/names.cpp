@@ -14,17 +14,67 @@ namespace {
 struct role {
   std::string_view stem;
   const char* category;
+  bool whole = false;  // the word is exactly the stem, not the stem followed by any letters
 };
-// Role words that introduce names, folded; each may be followed by any letters.
+// Role words that introduce names, folded; each may be followed by any letters unless `whole`. Next
+// to the parties of a case: the client, the complainant, the deceased whose estate is at issue, and
+// the relatives a petition names a person by ("eşi", "annesi", "oğlu" …), with their case endings.
+// "Eşi" and "kızı" are listed form by form: followed by any letters they would be "eşit", "kızıl".
 constexpr role roles[] = {
     {"davac", "DAVACI"},    {"alacakl", "DAVACI"},  {"basvuran", "DAVACI"}, {"musteki", "DAVACI"},
-    {"katilan", "DAVACI"},  {"daval", "DAVALI"},    {"borclu", "DAVALI"},   {"kirac", "DAVALI"},
-    {"mudahil", "DAVALI"},  {"kefil", "DAVALI"},    {"sanik", "SANIK"},     {"sanig", "SANIK"},
-    {"supheli", "SANIK"},   {"hukumlu", "SANIK"},   {"magdur", "MAGDUR"},   {"tanik", "TANIK"},
-    {"tanig", "TANIK"},     {"bilirkisi", "BILIRKISI"}, {"hakim", "HAKIM"}, {"savc", "SAVCI"},
-    {"avukat", "AVUKAT"},   {"vekil", "AVUKAT"},    {"mudafi", "AVUKAT"},   {"mirasc", "KISI"},
-    {"vasi", "KISI"},       {"velisi", "KISI"},     {"kayyim", "KISI"},
+    {"katilan", "DAVACI"},  {"sikayetc", "DAVACI"}, {"daval", "DAVALI"},    {"borclu", "DAVALI"},
+    {"kirac", "DAVALI"},    {"mudahil", "DAVALI"},  {"kefil", "DAVALI"},    {"sanik", "SANIK"},
+    {"sanig", "SANIK"},     {"supheli", "SANIK"},   {"hukumlu", "SANIK"},   {"magdur", "MAGDUR"},
+    {"tanik", "TANIK"},     {"tanig", "TANIK"},     {"bilirkisi", "BILIRKISI"}, {"hakim", "HAKIM"},
+    {"savc", "SAVCI"},      {"avukat", "AVUKAT"},   {"vekil", "AVUKAT"},    {"mudafi", "AVUKAT"},
+    {"mirasc", "KISI"},     {"vasi", "KISI"},       {"velisi", "KISI"},     {"kayyim", "KISI"},
+    {"muvekkil", "MUVEKKIL"}, {"muris", "KISI"},    {"muteveffa", "KISI"},  {"annes", "KISI"},
+    {"annem", "KISI"},      {"babas", "KISI"},      {"babam", "KISI"},      {"kardes", "KISI"},
+    {"oglu", "KISI"},       {"esi", "KISI", true},  {"esim", "KISI", true}, {"esinin", "KISI", true},
+    {"esimin", "KISI", true}, {"esine", "KISI", true}, {"esime", "KISI", true}, {"esini", "KISI", true},
+    {"esimi", "KISI", true}, {"esiyle", "KISI", true}, {"esimle", "KISI", true}, {"kizi", "KISI", true},
+    {"kizim", "KISI", true}, {"kizinin", "KISI", true}, {"kizimin", "KISI", true}, {"kizina", "KISI", true},
+    {"kizima", "KISI", true}, {"kizini", "KISI", true}, {"kizimi", "KISI", true}, {"kiziyla", "KISI", true},
+    {"kizimla", "KISI", true},
 };
+
+// Whether t[b, e) read folded starts with (or, `whole`, is) the ASCII `stem`.
+bool reads(u32v t, std::size_t b, std::size_t e, std::string_view stem, bool whole) {
+  if (e - b < stem.size() || (whole && e - b != stem.size())) return false;
+  for (std::size_t k = 0; k < stem.size(); ++k)
+    if (canon(t[b + k]) != static_cast<char32_t>(static_cast<unsigned char>(stem[k]))) return false;
+  return true;
+}
+
+// The role words by first letter, in their order.
+const std::array<std::vector<const role*>, 128>& roles_by_letter() {
+  static const std::array<std::vector<const role*>, 128> table = [] {
+    std::array<std::vector<const role*>, 128> out;
+    for (const auto& r : roles) out[static_cast<unsigned char>(r.stem[0])].push_back(&r);
+    return out;
+  }();
+  return table;
+}
+
+// The role one word names on its own (not "av." or the two-word roles), or null.
+const char* role_of_word(u32v t, std::size_t b, std::size_t e) {
+  if (e - b < 2) return nullptr;
+  const char32_t c0 = canon(t[b]);
+  if (c0 >= 128) return nullptr;
+  for (const role* r : roles_by_letter()[c0])
+    if (reads(t, b, e, r->stem, r->whole)) return r->category;
+  return nullptr;
+}
+
+// Abbreviations of courts, chambers and statutes, in capitals: "Yargıtay HGK", "Danıştay İDDK",
+// "İstanbul BAM 9. HD", "TBK" are never a surname written in capitals.
+bool court_or_statute_abbreviation(const std::string& capitals) {
+  static const std::unordered_set<std::string> abbreviations = {
+      "HD",  "CD",   "HGK",  "CGK",  "İBK",  "YİBK", "İBGK", "BGK", "İDDK", "VDDK", "İDD", "VDD",
+      "DD",  "BAM",  "BİM",  "AYM",  "AİHM", "AİHS", "HMK",  "TBK", "TMK",  "TCK",  "CMK", "İİK",
+      "TTK", "İYUK", "HUMK", "KVKK", "HSK",  "HSYK", "TBMM", "UYAP", "YHGK", "YCGK", "DGK", "İDK"};
+  return abbreviations.count(capitals) > 0;
+}
 
 // A bit per hash of a folded word, for each list the rules ask about nearly every word: a clear
 // bit says "not in the list" without folding the word or touching the hash set.
@@ -94,38 +144,30 @@ struct context {
   const char* role_at(std::size_t i, std::size_t* last = nullptr) const {
     if (last) *last = i;
     const char* r = roles_of[i];
-    if (r && last && is(i, "kiraya")) *last = i + 1;
+    if (r && last && (is(i, "kiraya") || is(i, "hesap"))) *last = i + 1;
     return r;
   }
 
   const char* find_role(std::size_t i) const {
     const word& x = w[i];
     if (x.e - x.b < 2 || x.has_digit) return nullptr;
-    // Every role word (and "av.", "kiraya veren") is told apart by its first two letters already.
+    // Every role word (and "av.", "kiraya veren", "hesap sahibi") is told apart by its first two
+    // letters already.
     static const auto starts_of_roles = [] {
       std::array<std::array<bool, 26>, 26> table{};
       auto mark = [&](std::string_view stem) { table[stem[0] - 'a'][stem[1] - 'a'] = true; };
       for (const auto& r : roles) mark(r.stem);
       mark("av");
       mark("kiraya");
+      mark("hesap");
       return table;
     }();
     const char32_t c0 = canon(t[x.b]), c1 = canon(t[x.b + 1]);
     if (c0 < U'a' || c0 > U'z' || c1 < U'a' || c1 > U'z' || !starts_of_roles[c0 - U'a'][c1 - U'a']) return nullptr;
     if (x.dot && is(i, "av")) return "AVUKAT";
     if (is(i, "kiraya") && i + 1 < w.size() && x.next == gap::space && starts(i + 1, "veren")) return "DAVACI";
-    for (const role* r : roles_by_letter()[canon(t[x.b])])
-      if (starts(i, r->stem)) return r->category;
-    return nullptr;
-  }
-  // The role words by first letter, in their order.
-  static const std::array<std::vector<const role*>, 128>& roles_by_letter() {
-    static const std::array<std::vector<const role*>, 128> table = [] {
-      std::array<std::vector<const role*>, 128> out;
-      for (const auto& r : roles) out[static_cast<unsigned char>(r.stem[0])].push_back(&r);
-      return out;
-    }();
-    return table;
+    if (is(i, "hesap") && i + 1 < w.size() && x.next == gap::space && starts(i + 1, "sahib")) return "KISI";
+    return role_of_word(t, x.b, x.e);
   }
   // The folded word's hash as the filters take it, made while the text was split into words.
   std::uint64_t hash(std::size_t i) const { return w[i].hash; }
@@ -143,6 +185,7 @@ struct context {
     return out;
   }
   bool institution(std::size_t i) const {
+    if (w[i].all_caps && w[i].letters <= 4 && court_or_statute_abbreviation(capitals(i))) return true;
     if (!filter.institutions.may_hold(hash(i))) return false;
     const std::string c = capitals(i);
     return l.institutions.count(c) > 0 && l.large_cities.count(c) == 0;
@@ -188,14 +231,40 @@ struct name_words {
   const std::size_t* end() const { return at.data() + n; }
 };
 
+// Whether a word after a given name that is also an everyday word can be a surname: no everyday,
+// legal or institution word, and none of the endings of a noun's possessive or case ("Yetkilisi",
+// "Şirketinin").
+bool surname_shaped(const context& c, std::size_t i) {
+  const word& x = c.w[i];
+  if (!x.title || x.has_digit || x.letters < 3 || c.stop(i) || c.ordinary(i) || c.role_at(i) || c.institution(i))
+    return false;
+  static constexpr std::string_view endings[] = {"si",  "su",  "nin", "nun", "ine", "una", "nda", "nde",
+                                                 "dan", "den", "tan", "ten", "lari", "leri"};
+  const std::string& f = c.fw(i);
+  for (std::string_view e : endings)
+    if (f.size() > e.size() + 2 && std::string_view(f).substr(f.size() - e.size()) == e) return false;
+  return true;
+}
+
 // Rule 1's treatment of one name's words: skip leading and trailing non-name words, cut, check.
 void rule1_name(const context& c, name_words ws, const char* category, std::vector<name_span>& out) {
+  // A given name that is also an everyday word ("Saadet", "Ezgi") is skipped with the words that
+  // are no names ("Davalı Şirket"), but taken back when a surname-shaped word follows it alone.
+  std::size_t everyday = SIZE_MAX;
   while (!ws.empty()) {
     const std::size_t i = ws.front();
     const char* r = c.role_at(i);
     if (!(c.stop(i) || r || c.ordinary(i))) break;
     if (r) category = r;
+    everyday = !r && !c.stop(i) && c.w[i].title && c.w[i].next == gap::space ? i : SIZE_MAX;
     ws.pop_front();
+  }
+  bool everyday_given_name = false;
+  if (ws.size() == 1 && everyday + 1 == ws.front() && surname_shaped(c, ws.front())) {
+    ws.resize(0);
+    ws.push_back(everyday);
+    ws.push_back(everyday + 1);
+    everyday_given_name = true;
   }
   while (ws.size() >= 2) {
     const std::size_t i = ws.back();
@@ -219,7 +288,7 @@ void rule1_name(const context& c, name_words ws, const char* category, std::vect
     }
   }
   if (ws.size() < 2 || ws.size() > 4) return;
-  bool known = false;
+  bool known = everyday_given_name;
   for (std::size_t i : ws) {
     if (c.w[i].has_digit || c.institution(i)) return;
     if (c.first_name(i) || c.surname(i) || (c.w[i].all_caps && c.w[i].letters >= 2)) known = true;
@@ -465,32 +534,67 @@ std::vector<name_span> detect_names(u32v t, const std::vector<word>& words) {
   return out;
 }
 
-bool place_word_follows(u32v t, const std::vector<word>& words, std::size_t end) {
-  static const std::unordered_set<std::string> full = {
-      "mahallesi", "bulvari", "sitesi",    "plaza",        "parki", "koyu",  "meydani",
-      "stadyumu",  "hastanesi", "universitesi", "lisesi", "okulu", "camii", "koprusu",
-      "havalimani", "caddesi", "sokak", "sokagi", "apartmani"};
+namespace {
+
+// Whether word x is a place or institution word: "Mahallesi", "Köprüsü", "Hastanesi'ne",
+// "Havalimanına", or an abbreviation with its period ("Cad.", "Mah.").
+bool place_word(u32v t, const word& x) {
+  static constexpr std::string_view full[] = {
+      "mahallesi", "bulvari",  "sitesi",     "plaza",       "parki",      "koyu",       "meydani",
+      "stadyumu",  "stadi",    "hastanesi",  "universitesi", "lisesi",    "okulu",      "ilkokulu",
+      "ortaokulu", "koleji",   "fakultesi",  "camii",       "camisi",     "koprusu",    "havalimani",
+      "havaalani", "caddesi",  "sokak",      "sokagi",      "apartmani",  "merkezi",    "kutuphanesi",
+      "muzesi",    "aniti",    "tuneli",     "limani",      "istasyonu",  "kampusu",    "salonu",
+      "kulliyesi", "vakfi",    "dernegi"};
   static const std::unordered_set<std::string> abbreviations = {
       "mah", "mh", "cad", "cd", "sok", "sk", "apt", "bulv", "blv", "hst", "hast", "univ", "unv", "meyd", "stad", "kop"};
-  // The first letters and lengths the place words have: a word of another shape is none of them
-  // and is not folded.
-  struct shape {
-    std::array<bool, 26> first{};
-    std::uint64_t lengths = 0;
-  };
-  static const shape shapes = [] {
-    shape s;
-    for (const auto* set : {&full, &abbreviations})
-      for (const auto& w : *set) s.first[w[0] - 'a'] = true, s.lengths |= std::uint64_t{1} << w.size();
-    return s;
-  }();
-  auto it = std::lower_bound(words.begin(), words.end(), end, [](const word& w, std::size_t v) { return w.b < v; });
-  for (; it != words.end() && it->b < end + 20; ++it) {
-    if (!it->has_letter || it->e - it->b >= 64 || !((shapes.lengths >> (it->e - it->b)) & 1)) continue;
-    const char32_t c = canon(t[it->b]);
-    if (c < U'a' || c > U'z' || !shapes.first[c - U'a']) continue;
-    const std::string f = folded(t, *it);
-    if (full.count(f) || (it->dot && abbreviations.count(f))) return true;
+  if (!x.has_letter || x.has_digit || x.e - x.b < 2 || x.e - x.b > 20) return false;
+  const std::string f = folded(t, x);
+  if (x.dot && abbreviations.count(f)) return true;
+  // The word itself, or with a case ending glued on ("Hastanesine", "Havalimanından").
+  for (std::string_view w : full)
+    if (f.size() >= w.size() && f.size() <= w.size() + 5 && std::string_view(f).substr(0, w.size()) == w) return true;
+  return false;
+}
+
+}  // namespace
+
+bool given_name_word(u32v t, std::size_t b, std::size_t e) {
+  if (e - b < 2 || e - b > 24 || !is_upper(t[b])) return false;
+  std::string f, capitals;
+  for (std::size_t k = b; k < e; ++k) {
+    if (!is_letter(t[k])) return false;
+    text::append_utf8(f, canon(t[k]));
+    text::append_utf8(capitals, text::upper_tr(t[k]));
+  }
+  const word_lists& l = lists();
+  if (l.stop_words.count(f) || role_of_word(t, b, e) || court_or_statute_abbreviation(capitals) ||
+      (l.institutions.count(capitals) && !l.large_cities.count(capitals)))
+    return false;
+  // An everyday word counts: beside the surname of a person of the same text, "Umut", "Toprak" or
+  // "Ege" is a given name.
+  return true;
+}
+
+bool place_named_after(u32v t, const std::vector<word>& words, std::size_t b, std::size_t e) {
+  auto it = std::lower_bound(words.begin(), words.end(), b, [](const word& w, std::size_t v) { return w.b < v; });
+  if (it == words.end()) return false;
+  std::size_t i = static_cast<std::size_t>(it - words.begin());
+  // A place word inside the span: the rule took the name together with its place word.
+  for (std::size_t k = i + 1; k < words.size() && words[k].b < e; ++k)
+    if (place_word(t, words[k])) return true;
+  while (i + 1 < words.size() && words[i + 1].b < e) ++i;
+  // After the span, the phrase goes on over capitalised words, ordinals and "ve", one blank apart
+  // ("Kanuni Sultan Süleyman Eğitim ve Araştırma Hastanesi"); a line break, a colon, a comma or a
+  // letterhead word ("ADRES", "Tel") ends it: what follows is another line or field.
+  const auto& letterhead = lists().address_words;
+  for (int steps = 0; steps < 6 && i + 1 < words.size(); ++steps, ++i) {
+    const word& next = words[i + 1];
+    if (words[i].next != gap::space && !(words[i].next == gap::dot_space && words[i].has_digit)) return false;
+    if (place_word(t, next)) return true;
+    const std::string f = folded(t, next);
+    if (f == "adres" || f == "adresi" || letterhead.count(f)) return false;
+    if (!(next.capital || f == "ve" || (next.has_digit && !next.has_letter && next.dot))) return false;
   }
   return false;
 }
@@ -664,8 +768,14 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t, const 
     for (;;) {
       while (i < t.size() && is_space(t[i]) && t[i] != U'\n' && t[i] != U'\r') ++i;
       if (i >= t.size() || t[i] == U'\n' || t[i] == U'\r') break;
-      const std::size_t b = i;
+      std::size_t b = i;
       while (i < t.size() && !is_space(t[i])) ++i;
+      // A label glued to its value ("ADRES:Atatürk", ":Atatürk"): the value starts after the colon.
+      for (std::size_t k = i; k > b + 1; --k)
+        if (t[k - 2] == U':' && is_letter(t[k - 1])) {
+          b = k - 1;
+          break;
+        }
       bounds.emplace_back(b, i);
     }
     from = i;
@@ -709,6 +819,7 @@ std::vector<std::pair<std::size_t, std::size_t>> street_addresses(u32v t, const 
         // A sentence ends before: "… tarafından. Atatürk Cad." stops at the period.
         if (k(i).ends_dot && !k(i).street && !k(i).capital) break;
         first = i;
+        if (k(i).b > 0 && t[k(i).b - 1] == U':') break;
       }
       for (std::size_t fwd = 0; fwd < 16 && last + 1 < k_size; ++fwd) {
         const std::size_t i = last + 1;
@@ -735,9 +846,13 @@ std::vector<std::pair<std::size_t, std::size_t>> labelled_addresses(u32v t, cons
   for (std::size_t p = next_flagged(flags, 0, flag::letter_start); p < t.size();
        p = next_flagged(flags, p + 1, flag::letter_start)) {
     if (canon(t[p]) != U'a') continue;
-    std::size_t end = label_at(t, p, "adres:");
-    if (!end) end = label_at(t, p, "adresi:");
+    // "Adres:", "ADRES :", "ADRES          :" as a form lines it up.
+    std::size_t end = label_at(t, p, "adres");
+    if (!end) end = label_at(t, p, "adresi");
     if (!end) continue;
+    while (end < t.size() && (t[end] == U' ' || t[end] == U'\t')) ++end;
+    if (end >= t.size() || t[end] != U':') continue;
+    ++end;
     std::size_t b = end;
     while (b < t.size() && (t[b] == U' ' || t[b] == U'\t')) ++b;
     std::size_t e = b;

@@ -15,9 +15,14 @@ struct name_span {
 
 std::vector<name_span> detect_names(u32v t, const std::vector<word>& words);
 
-// Whether a place word ("Mahallesi", "Cad.", "Hastanesi" …) starts within 20 characters after end:
-// then the name is the name of a street or a building.
-bool place_word_follows(u32v t, const std::vector<word>& words, std::size_t end);
+// Whether the name t[b, e) is part of the name of a street, a building or an institution: a place
+// word ("Mahallesi", "Cad.", "Köprüsü", "Hastanesi" …) closes the phrase it stands in, on its line
+// ("Adnan Menderes Havalimanı", "Kanuni Sultan Süleyman Eğitim ve Araştırma Hastanesi").
+bool place_named_after(u32v t, const std::vector<word>& words, std::size_t b, std::size_t e);
+
+// Whether the word t[b, e) can be a given name in front of a known surname: capitalised, and no
+// legal, role or institution word ("Sayın", "Davalı", "Av", "HGK").
+bool given_name_word(u32v t, std::size_t b, std::size_t e);
 
 // Address spans of the three address passes, each on the text as the pass before left it (with
 // its flags).

@@ -870,7 +870,8 @@ void masker::impl::learn_relatives() {
   std::unordered_set<u32> surnames;
   for (int id : used_patterns) {
     const auto& p = patterns[static_cast<std::size_t>(id)];
-    if ((p.surname_only || p.words.size() >= 2) && p.words.back().size() >= 3) surnames.insert(p.words.back());
+    if ((p.surname_only || p.words.size() >= 2) && p.words.back().size() >= 3 && surname_word(to_utf8(p.words.back())))
+      surnames.insert(p.words.back());
   }
   if (surnames.empty()) return;
   tokenize(t, cls, words);
@@ -892,6 +893,9 @@ void masker::impl::learn_relatives() {
     if (!length || (g.b > 0 && (t[g.b - 1] == U'_' || is_digit(t[g.b - 1]))) || !given_name_word(t, g.b, g.e) ||
         place_named_after(t, words, g.b, s.e))
       continue;
+    // Inside a longer run of capitalised words ("Çiftçioğlu İnşaat Taahhüt") the pair is no name of
+    // its own; after "Sayın" or "Davalı" it is.
+    if (k >= 2 && words[k - 2].next == gap::space && given_name_word(t, words[k - 2].b, words[k - 2].e)) continue;
     const u32 name = t.substr(g.b, s.b + length - g.b);
     const std::string value = to_utf8(name);
     const std::string key = "KISI|" + text::fold(value);

@@ -76,6 +76,34 @@ bool court_or_statute_abbreviation(const std::string& capitals) {
   return abbreviations.count(capitals) > 0;
 }
 
+// Words of trade names, folded: "Seçkin Gıda", "Yıldız Tekstil" name a firm, not a person.
+bool trade_word(std::string_view folded) {
+  static const std::unordered_set<std::string_view> words = {
+      "gida",     "tekstil",  "insaat",   "nakliyat", "enerji",   "turizm",    "otomotiv", "lojistik",
+      "yapi",     "tarim",    "sanayi",   "ticaret",  "elektrik", "elektronik", "mobilya", "medikal",
+      "kimya",    "madencilik", "petrol", "sigorta",  "yatirim",  "holding",   "grup",     "market",
+      "ilac",     "plastik",  "metal",    "makine",   "bilisim",  "yazilim",   "danismanlik", "emlak",
+      "gayrimenkul", "tasimacilik", "kargo", "matbaa", "reklam",  "taahhut",   "pazarlama", "kagit",
+      "ambalaj",  "hirdavat", "beton"};
+  return words.count(folded) > 0;
+}
+
+// Case and possessive endings a noun takes and a surname standing for itself does not
+// ("Yetkilisi", "Şirketinin", "Kabulüne").
+bool noun_ending(std::string_view f) {
+  static constexpr std::string_view endings[] = {"si",  "su",  "nin", "nun", "ine", "una", "ina", "une",
+                                                 "nda", "nde", "dan", "den", "tan", "ten", "lari", "leri"};
+  for (std::string_view e : endings)
+    if (f.size() > e.size() + 2 && f.substr(f.size() - e.size()) == e) return true;
+  // A possessive after a consonant ("Yönetimi", "Başkanı", "Müdürü"), but not the surname endings
+  // "-lı", "-cı", "-oğlu" ("Çınarlı", "Yazıcı", "Köseoğlu").
+  if (f.size() < 3) return false;
+  const char last = f.back(), before = f[f.size() - 2];
+  const bool vowel_before = std::string_view("aeiou").find(before) != std::string_view::npos;
+  return (last == 'i' || last == 'u') && !vowel_before && before != 'l' && before != 'c' &&
+         !(f.size() > 4 && f.substr(f.size() - 4) == "oglu");
+}
+
 // A bit per hash of a folded word, for each list the rules ask about nearly every word: a clear
 // bit says "not in the list" without folding the word or touching the hash set.
 constexpr std::uint64_t word_hash_seed = 1469598103934665603ULL;
@@ -232,18 +260,12 @@ struct name_words {
 };
 
 // Whether a word after a given name that is also an everyday word can be a surname: no everyday,
-// legal or institution word, and none of the endings of a noun's possessive or case ("Yetkilisi",
-// "Şirketinin").
+// legal, institution or trade word, and none of a noun's endings.
 bool surname_shaped(const context& c, std::size_t i) {
   const word& x = c.w[i];
   if (!x.title || x.has_digit || x.letters < 3 || c.stop(i) || c.ordinary(i) || c.role_at(i) || c.institution(i))
     return false;
-  static constexpr std::string_view endings[] = {"si",  "su",  "nin", "nun", "ine", "una", "nda", "nde",
-                                                 "dan", "den", "tan", "ten", "lari", "leri"};
-  const std::string& f = c.fw(i);
-  for (std::string_view e : endings)
-    if (f.size() > e.size() + 2 && std::string_view(f).substr(f.size() - e.size()) == e) return false;
-  return true;
+  return !noun_ending(c.fw(i)) && !trade_word(c.fw(i));
 }
 
 // Rule 1's treatment of one name's words: skip leading and trailing non-name words, cut, check.
@@ -559,6 +581,13 @@ bool place_word(u32v t, const word& x) {
 
 }  // namespace
 
+bool surname_word(const std::string& folded) {
+  const word_lists& l = lists();
+  if (l.surnames.count(folded)) return true;
+  return folded.size() >= 3 && !l.stop_words.count(folded) && !l.ordinary.count(folded) && !trade_word(folded) &&
+         !noun_ending(folded);
+}
+
 bool given_name_word(u32v t, std::size_t b, std::size_t e) {
   if (e - b < 2 || e - b > 24 || !is_upper(t[b])) return false;
   std::string f, capitals;
@@ -568,7 +597,7 @@ bool given_name_word(u32v t, std::size_t b, std::size_t e) {
     text::append_utf8(capitals, text::upper_tr(t[k]));
   }
   const word_lists& l = lists();
-  if (l.stop_words.count(f) || role_of_word(t, b, e) || court_or_statute_abbreviation(capitals) ||
+  if (l.stop_words.count(f) || role_of_word(t, b, e) || court_or_statute_abbreviation(capitals) || trade_word(f) ||
       (l.institutions.count(capitals) && !l.large_cities.count(capitals)))
     return false;
   // An everyday word counts: beside the surname of a person of the same text, "Umut", "Toprak" or

@@ -23,6 +23,9 @@ bool place_named_after(u32v t, const std::vector<word>& words, std::size_t b, st
 // Whether the word t[b, e) can be a given name in front of a known surname: capitalised, and no
 // legal, role or institution word ("Sayın", "Davalı", "Av", "HGK").
 bool given_name_word(u32v t, std::size_t b, std::size_t e);
+// Whether a folded word can be a surname standing for itself: a known surname, or no legal,
+// everyday or trade word and no noun's case ending ("Kabulüne").
+bool surname_word(const std::string& folded);
 
 // Address spans of the three address passes, each on the text as the pass before left it (with
 // its flags).

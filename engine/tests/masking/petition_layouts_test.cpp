@@ -109,6 +109,8 @@ TEST(PetitionLayouts, NamesAfterRoleWords) {
       {"Kızılay Meydanı önünde", "Kızılay Meydanı önünde"},
       {"Davalı Şirket Yetkilisi geldi", "Davalı Şirket Yetkilisi geldi"},
       {"Davacı Banka adına", "Davacı Banka adına"},
+      {"Davacı Vakıf Yönetimi", "Davacı Vakıf Yönetimi"},
+      {"Müvekkil Şirket Temsilcisi", "Müvekkil Şirket Temsilcisi"},
   });
 }
 

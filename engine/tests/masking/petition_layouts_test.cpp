@@ -110,6 +110,7 @@ TEST(PetitionLayouts, NamesAfterRoleWords) {
       {"Davalı Şirket Yetkilisi geldi", "Davalı Şirket Yetkilisi geldi"},
       {"Davacı Banka adına", "Davacı Banka adına"},
       {"Davacı Vakıf Yönetimi", "Davacı Vakıf Yönetimi"},
+      {"davalı Seçkin Gıda'nın borcu", "davalı Seçkin Gıda'nın borcu"},
       {"Müvekkil Şirket Temsilcisi", "Müvekkil Şirket Temsilcisi"},
   });
 }

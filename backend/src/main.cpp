@@ -2,11 +2,14 @@
 // (see app.cpp); on start it applies migrations, loads the catalogue and serves on loopback.
 #include <sodium.h>
 
+#include <sys/socket.h>
+
 #include <csignal>
 #include <cstring>
 #include <iostream>
 
 #include "app.hpp"
+#include "elastic_task_queue.hpp"
 #include "realtime.hpp"
 
 using namespace doravek::backend;
@@ -66,7 +69,9 @@ int main(int argc, char** argv) {
 
   auto server_ptr = make_server(a);
   httplib::Server& server = *server_ptr;
-  server.new_task_queue = [] { return new httplib::ThreadPool(48); };
+  // A worker per open connection, as many as there are (within a cap), instead of a fixed pool
+  // that makes new clients wait behind idle keep-alive and realtime connections.
+  server.new_task_queue = [] { return new elastic_task_queue({}); };
   server.set_payload_max_length(a.cfg.max_body);
   server.set_read_timeout(30, 0);
   server.set_keep_alive_timeout(30);
@@ -109,9 +114,11 @@ int main(int argc, char** argv) {
 
   // The library's default adds SO_REUSEPORT, which lets a second gateway share a taken port and
   // split its connections with the first; a taken port must fail to bind instead.
-  server.set_socket_options([](int sock) {
+  int listening = -1;
+  server.set_socket_options([&listening](int sock) {
     int on = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    listening = sock;
   });
   int port = a.cfg.port;
   if (port == 0) {
@@ -119,6 +126,10 @@ int main(int argc, char** argv) {
   } else if (!server.bind_to_port(a.cfg.listen_host, port)) {
     port = -1;
   }
+  // Debian's cpp-httplib is built to listen with a backlog of 5: a burst of clients connecting at
+  // once overflows it, and each dropped connection attempt costs its client a one-second retry.
+  // Listening again on the bound socket only widens the queue.
+  if (port > 0 && listening >= 0) ::listen(listening, SOMAXCONN);
   if (port <= 0) {
     std::cerr << "[backend] " << a.cfg.listen_host << ":" << a.cfg.port << " dinlenemiyor" << std::endl;
     return 4;

@@ -52,15 +52,17 @@ class builder {
     if (!m_deleted.empty() && !m_inserted.empty()) {
       std::vector<word_set> inserted_words;
       for (const std::size_t j : m_inserted) inserted_words.push_back(words_of(m_new[j], m_ids));
+      // Pairs never cross: a deleted clause looks only after the inserted clause the previous pair
+      // took. Crossing pairs would list the new document's clauses out of their order.
+      std::size_t first_free = 0;
       for (std::size_t d = 0; d < m_deleted.size(); ++d) {
         const word_set deleted_words = words_of(m_old[m_deleted[d]], m_ids);
         double best = pairing_threshold;
-        for (std::size_t k = 0; k < m_inserted.size(); ++k) {
-          if (paired[k]) continue;
+        for (std::size_t k = first_free; k < m_inserted.size(); ++k) {
           const double s = jaccard(deleted_words, inserted_words[k]);
           if (s > best) best = s, partner[d] = k;
         }
-        if (partner[d] != none) paired[partner[d]] = true;
+        if (partner[d] != none) paired[partner[d]] = true, first_free = partner[d] + 1;
       }
     }
     for (std::size_t d = 0; d < m_deleted.size(); ++d) {

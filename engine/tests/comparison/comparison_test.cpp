@@ -70,6 +70,8 @@ TEST(Comparison, RowsOfTheDocumentCases) {
        {"-a b c d e f", "+a b c x y z w"}},
       {"of two equally similar insertions the first is paired", lines({"a b c d"}), lines({"a b c e", "a b c f"}),
        {"~a b c d|a b c e", "+a b c f"}},
+      {"two reworded paragraphs that swapped places keep the new document's order",
+       lines({"a b c d", "p q r s"}), lines({"p q r t", "a b c e"}), {"+p q r t", "~a b c d|a b c e", "-p q r s"}},
       {"an empty side", "", lines({"Yeni metin."}), {"+Yeni metin."}},
   };
   for (const auto& c : cases) {

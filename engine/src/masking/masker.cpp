@@ -867,29 +867,46 @@ void masker::impl::step_names() {
 // Aksoy", "Umut Aksoy'un"): another member of the family, with a placeholder of its own. The given
 // name may be an everyday word too ("Umut", "Barış"), but no legal, role or institution word.
 void masker::impl::learn_relatives() {
+  if (excluded("KISI")) return;
   std::unordered_set<u32> surnames;
+  std::array<bool, 128> initials{};
   for (int id : used_patterns) {
     const auto& p = patterns[static_cast<std::size_t>(id)];
-    if ((p.surname_only || p.words.size() >= 2) && p.words.back().size() >= 3 && surname_word(to_utf8(p.words.back())))
-      surnames.insert(p.words.back());
+    const u32& last = p.words.back();
+    if ((p.surname_only || p.words.size() >= 2) && last.size() >= 3 && last[0] < 128 && surname_word(to_utf8(last))) {
+      surnames.insert(last);
+      initials[last[0]] = true;
+    }
   }
   if (surnames.empty()) return;
+  // The length of the surname a capitalised word t[b, e) starts with, allowing a case ending glued
+  // on ("Aksoyun"), or 0.
+  u32 folded_word;
+  auto surname_length = [&](std::size_t b, std::size_t e) -> std::size_t {
+    const char32_t c = canon(t[b]);
+    if (c >= 128 || !initials[c] || !is_upper(t[b]) || e - b > 40) return 0;
+    folded_word.clear();
+    for (std::size_t i = b; i < e; ++i) folded_word += canon(t[i]);
+    for (std::size_t cut = folded_word.size(); cut + 4 >= folded_word.size() && cut >= 3; --cut)
+      if (surnames.count(folded_word.substr(0, cut))) return cut;
+    return 0;
+  };
+  // Most texts hold no such word outside the placeholders, and are not split into words again.
+  bool any = false;
+  for (std::size_t p = next(0, c_letter_start); p < t.size() && !any; p = next(p + 1, c_letter_start)) {
+    std::size_t e = p;
+    while (e < t.size() && is_letter(t[e])) ++e;
+    any = p > 0 && is_space(t[p - 1]) && surname_length(p, e) > 0;
+    p = e - 1;
+  }
+  if (!any) return;
   tokenize(t, cls, words);
   pattern_index relatives;
-  u32 folded_word;
   for (std::size_t k = 1; k < words.size(); ++k) {
     const word& s = words[k];
     const word& g = words[k - 1];
     if (!s.capital || s.has_digit || g.next != gap::space || !g.capital || g.has_digit || g.letters < 2) continue;
-    folded_word.clear();
-    for (std::size_t i = s.b; i < s.e; ++i) folded_word += canon(t[i]);
-    // The surname, or the surname with a case ending glued on ("Aksoyun").
-    std::size_t length = 0;
-    for (std::size_t cut = folded_word.size(); cut + 4 >= folded_word.size() && cut >= 3; --cut)
-      if (surnames.count(folded_word.substr(0, cut))) {
-        length = cut;
-        break;
-      }
+    const std::size_t length = surname_length(s.b, s.e);
     if (!length || (g.b > 0 && (t[g.b - 1] == U'_' || is_digit(t[g.b - 1]))) || !given_name_word(t, g.b, g.e) ||
         place_named_after(t, words, g.b, s.e))
       continue;
@@ -899,7 +916,6 @@ void masker::impl::learn_relatives() {
     const u32 name = t.substr(g.b, s.b + length - g.b);
     const std::string value = to_utf8(name);
     const std::string key = "KISI|" + text::fold(value);
-    if (excluded("KISI")) return;
     if (!forward.count(key)) placeholder_for("KISI", value, key);
     const std::size_t before = patterns.size();
     if (add_pattern(1, name, key, false) && patterns.size() > before) {

@@ -10,6 +10,7 @@
 
 #include "app.hpp"
 #include "assistant/assistant_functions.hpp"
+#include "caselaw/functions.hpp"
 #include "realtime.hpp"
 #include "rest_query.hpp"
 #include "search/search_function.hpp"
@@ -120,6 +121,7 @@ void handle_function(app& a, const httplib::Request& req, httplib::Response& res
   if (auto spec = a.take_fixture(name, body)) return serve_fixture(res, *spec);
   if (search::handle_function(a, *who, name, body, res)) return;
   if (run_sql_function(a, *who, name, body, res)) return;
+  if (caselaw::handle_function(a, *who, name, body, res)) return;
   if (assistant::is_assistant_function(name)) return assistant::serve_assistant_function(a, *who, name, body, res);
   function_error(res, 404, "Sunucu işlevi bulunamadı: " + name, "not_found");
 }

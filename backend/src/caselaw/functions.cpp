@@ -6,10 +6,8 @@
 #include "caselaw/decision_digest.hpp"
 #include "doravek/text/utf.hpp"
 
-#if __has_include("llm/llm_client.hpp")
+#include "caselaw/model_answers.hpp"
 #include "llm/llm_client.hpp"
-#define DORAVEK_CASELAW_LLM 1
-#endif
 
 namespace doravek::backend::caselaw {
 namespace {
@@ -144,34 +142,29 @@ void chat(app& a, const request_identity& who, const json& body, httplib::Respon
     log_line("chat", "kararlar okunamadı: " + error.message);
     return reply_error(res, 500, server_trouble);
   }
-#ifdef DORAVEK_CASELAW_LLM
   if (llm::configured(a.cfg)) return chat_with_model(a, body, question, *decisions, res);
-#endif
   reply_events(res, source_digest_events(question, *decisions));
 }
 
 void think(app& a, const request_identity& who, const json& body, httplib::Response& res) {
-  (void)body;
   if (who.role != "authenticated") return reply_error(res, 401, "Giriş gerekli.", "login_required");
-#ifdef DORAVEK_CASELAW_LLM
-  if (llm::configured(a.cfg)) return think_with_model(a, body, res);
-  return reply_events(res, {llm::not_configured_event()});
-#else
-  (void)a;
-  reply_events(res, {{{"type", "error"}, {"message", "Bu işlem bir dil modeli gerektiriyor; sunucuda dil modeli ayarlanmamış."}, {"code", "llm_not_configured"}}});
-#endif
+  // Without a model the step ends at once; the search itself goes on.
+  if (!llm::configured(a.cfg)) return reply_events(res, {llm::not_configured_event()});
+  think_with_model(a, body, res);
 }
 
 void summary(app& a, const request_identity& who, const json& body, httplib::Response& res) {
   if (who.role != "authenticated") return reply_error(res, 401, "Giriş gerekli.", "login_required");
-#ifdef DORAVEK_CASELAW_LLM
-  if (llm::configured(a.cfg)) return summary_with_model(a, who, body, res);
-#else
-  (void)a;
-  (void)body;
-#endif
   // Without a model there is no summary; the pane says so.
-  reply_json(res, 200, {{"summary", ""}});
+  if (!llm::configured(a.cfg)) return reply_json(res, 200, {{"summary", ""}});
+  std::string content = text::utf16_slice(str(body, "content"), 0, 30000);
+  if (const std::string id = str(body, "id"); is_uuid(id)) {
+    db_error error;
+    const auto found = read_decisions(a, who, {id}, error);
+    if (!found) return reply_error(res, 500, server_trouble);
+    if (!found->empty() && (*found)[0].contains("content") && (*found)[0]["content"].is_string()) content = (*found)[0]["content"];
+  }
+  summary_with_model(a, content, res);
 }
 
 }  // namespace

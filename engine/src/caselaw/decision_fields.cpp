@@ -79,10 +79,37 @@ std::string cut_at_word(std::string_view text, std::size_t limit) {
   return cut;
 }
 
+// Up to the first full stop that ends a sentence, without the formula that opens most claims
+// ("Davacı vekili dava dilekçesinde; …").
 std::string first_sentence(std::string_view text) {
+  const std::string folded = fold_utf8(text.substr(0, std::min<std::size_t>(text.size(), 200)));
+  if (folded.starts_with("davaci") || folded.starts_with("davali")) {
+    if (const std::size_t at = folded.find("dilekcesinde"); at != std::string::npos && at < 120) {
+      // Folding keeps the byte length of ASCII but not of Turkish letters: find the same word in
+      // the original by its position among the words.
+      std::size_t words = 0;
+      for (std::size_t i = 0; i < at; ++i)
+        if (folded[i] == ' ') ++words;
+      std::size_t pos = 0;
+      for (std::size_t w = 0; w <= words && pos != std::string_view::npos; ++w) pos = text.find(' ', pos + (w ? 1 : 0));
+      if (pos != std::string_view::npos) {
+        text.remove_prefix(pos);
+        while (!text.empty() && (text.front() == ' ' || text.front() == ';' || text.front() == ',' || text.front() == ':')) text.remove_prefix(1);
+      }
+    }
+  }
   for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    if ((text[i] == '.' || text[i] == ';' || text[i] == ':') && text[i + 1] == ' ' && i > 20) return std::string(text.substr(0, i));
+    if (text[i] == '.' && text[i + 1] == ' ' && i > 20 && !(i >= 1 && std::isdigit(static_cast<unsigned char>(text[i - 1])))) return std::string(text.substr(0, i));
   return std::string(text);
+}
+
+// Lines every judgment of a chamber opens with; they say nothing of the case.
+bool boilerplate(std::string_view line) {
+  const std::string folded = fold_utf8(line.substr(0, std::min<std::size_t>(line.size(), 80)));
+  for (const char* start : {"yerel mahkemece verilen", "temyiz isteginin", "tebligname", "taraflar arasindaki", "dosya incelendi",
+                            "geregi dusunuldu", "mahalli mahkemece", "itiraz hakem heyeti karari", "karara taraf"})
+    if (folded.starts_with(start)) return true;
+  return false;
 }
 
 // "KONU : …", "DAVA : …", "SUÇ : …" on one line: the value after the colon.
@@ -162,7 +189,7 @@ std::string decision_title(std::string_view judgment) {
   // The reasoning: the first long line that is not a header line ("MAHKEMESİ : …").
   for (const auto line : lines) {
     const std::string_view l = text::trim(line);
-    if (l.size() < 60 || l.find(" : ") != std::string_view::npos || l.find(" :") < 30) continue;
+    if (l.size() < 60 || l.find(" : ") != std::string_view::npos || l.find(" :") < 30 || boilerplate(l)) continue;
     return cut_at_word(first_sentence(l), 120);
   }
   return {};
@@ -176,7 +203,7 @@ std::string decision_category(std::string_view chamber, std::string_view judgmen
     std::string_view key;
   };
   static constexpr rule rules[] = {
-      {"bosanma", "bosanma"},       {"nafaka", "nafaka"},        {"velayet", "velayet"},
+      {"bosanma", "bosanma"},       {"nafaka", "nafaka"},        {"velayet davasi", "velayet"},
       {"mal rejimi", "mal_rejimi"}, {"kira", "kira"},            {"miras", "miras"},
       {"tapu iptal", "tapu"},       {"tuketici", "tuketici"},    {"ise iade", "is"},
       {"kidem tazminat", "is"},     {"sosyal guvenlik", "sosyal_guvenlik"},
@@ -186,9 +213,22 @@ std::string decision_category(std::string_view chamber, std::string_view judgmen
   };
   if (room.find("ceza") != std::string::npos || head.find("\nsuc :") != std::string::npos || head.find("\nsuc:") != std::string::npos) return "ceza";
   if (room.find("idari") != std::string::npos || room.find("vergi") != std::string::npos) return room.find("vergi") != std::string::npos ? "vergi" : "idari";
-  for (const auto& r : rules)
-    if (head.find(r.word) != std::string::npos) return std::string(r.key);
-  return {};
+  // The category whose words occur most often, each counted at word starts only.
+  std::string best;
+  int best_count = 0;
+  for (const auto& r : rules) {
+    int count = 0;
+    for (std::size_t at = head.find(r.word); at != std::string::npos; at = head.find(r.word, at + 1))
+      if (at == 0 || !std::isalnum(static_cast<unsigned char>(head[at - 1]))) ++count;
+    int total = count;
+    for (const auto& other : rules)
+      if (&other != &r && other.key == r.key) {
+        for (std::size_t at = head.find(other.word); at != std::string::npos; at = head.find(other.word, at + 1))
+          if (at == 0 || !std::isalnum(static_cast<unsigned char>(head[at - 1]))) ++total;
+      }
+    if (total > best_count) best_count = total, best = std::string(r.key);
+  }
+  return best;
 }
 
 std::vector<std::string> cited_laws(std::string_view judgment, std::size_t limit) {

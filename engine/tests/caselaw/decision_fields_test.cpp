@@ -68,7 +68,8 @@ TEST(DecisionFields, ReadFromRealJudgments) {
   EXPECT_EQ(h.case_date, "2024-02-12");
   EXPECT_EQ(h.outcome, "bozma");
   EXPECT_EQ(h.category, "tazminat");
-  EXPECT_TRUE(h.title.starts_with("Davacılar vekili dava dilekçesinde")) << h.title;
+  // The formula that opens the claim is left out of the subject.
+  EXPECT_TRUE(h.title.starts_with("davalı şirkete genişletilmiş kasko sigorta poliçesi")) << h.title;
   EXPECT_LE(h.title.size(), 140u);
   EXPECT_NE(h.title.back(), ' ');
   EXPECT_EQ(h.cited_laws, (std::vector<std::string>{"TBK m. 49/1", "KTK m. 85"}));
@@ -91,8 +92,9 @@ TEST(NameReduction, PrivatePersonsToInitialsCompaniesAndCourtsStay) {
   const row rows[] = {
       {"DAVACILAR : 1-Evren Hazar'a vesayeten 2-Özgü Sera Hazar 3-Eren Güney Hazar'a velayeten kendi adına asaleten",
        "DAVACILAR : 1-E. H.'a vesayeten 2-Ö. S. H. 3-E. G. H.'a velayeten kendi adına asaleten"},
-      {"100.000,00 TL, davacı Özgü Sera Hazar için 50.000,00 TL manevi tazminat",
-       "100.000,00 TL, davacı Ö. S. H. için 50.000,00 TL manevi tazminat"},
+      // Later in the same judgment: the family name found in the opening marks the relative too.
+      {"DAVACILAR : 1-Evren Hazar'a vesayeten\n100.000,00 TL, davacı Özgü Sera Hazar için 50.000,00 TL manevi tazminat",
+       "DAVACILAR : 1-E. H.'a vesayeten\n100.000,00 TL, davacı Ö. S. H. için 50.000,00 TL manevi tazminat"},
       {"davacı Seçil Deniz için 30.000,00 TL maddi tazminatın", "davacı S. D. için 30.000,00 TL maddi tazminatın"},
       {"davacılar vekili ve davalı Metro Turizm Seyahat Org. ve Tic. A.Ş. vekili tarafından",
        "davacılar vekili ve davalı Metro Turizm Seyahat Org. ve Tic. A.Ş. vekili tarafından"},

@@ -2,7 +2,7 @@
 // is asked or a stored conversation opened, the conversation with its composer underneath. Each
 // mode keeps its own attached documents; files dropped anywhere on the window join the current
 // mode's list, and documents worth it are scanned for statutory deadlines.
-import { type ReactNode, Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { type ComponentType, type LazyExoticComponent, type ReactNode, Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { CentredSpinner } from "../../core/ui/Spinner";
 import { modeLabels, type Mode } from "../../core/shell/views";
 import type { DocumentText } from "../../engine/intake";
@@ -19,6 +19,20 @@ import "./workspace.css";
 const AttachmentTray = lazy(() => import("../../documents/intake/AttachmentTray").then((m) => ({ default: m.AttachmentTray })));
 
 const offeredModes: Mode[] = ["sohbet", "karar", "mevzuat", "dilekce", "sozlesme"];
+
+export interface ModeViewProps {
+  initialText?: string;
+  /** The mode tabs, drawn where the view's start screen puts them. */
+  modeTabs: ReactNode;
+  onConversationCreated?: (id: string) => void;
+  onListsChanged?: () => void;
+  onBusyChange?: (busy: boolean) => void;
+}
+
+// Modes with a workspace of their own; the others share the conversation below.
+const modeViews: Partial<Record<Mode, LazyExoticComponent<ComponentType<ModeViewProps>>>> = {
+  karar: lazy(() => import("../caselaw/KararView")),
+};
 const placeholder = "Sorunuzu yazın; ilgili içtihat ve mevzuatla yanıtlayalım.";
 
 export interface WorkspaceProps {
@@ -187,6 +201,24 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
     void (state.messages.length ? session.followUp(question) : session.submitSohbet(question));
   };
 
+  const modeTabs = (
+    <div className="mode-tabs" role="tablist">
+      {offeredModes.map((m) => (
+        <button key={m} role="tab" aria-selected={m === mode} className={`mode-tab${m === mode ? " mode-tab--active" : ""}`} onClick={() => onModeChange(m)}>
+          {modeLabels[m]}
+        </button>
+      ))}
+    </div>
+  );
+  const ModeView = modeViews[mode];
+  if (ModeView && !conversationId) {
+    return (
+      <Suspense fallback={<CentredSpinner />}>
+        <ModeView initialText={initialText} modeTabs={modeTabs} onConversationCreated={onConversationCreated} onListsChanged={onListsChanged} onBusyChange={onBusyChange} />
+      </Suspense>
+    );
+  }
+
   if (state.loading) return <CentredSpinner />;
   if (state.loadError) {
     return (
@@ -216,13 +248,7 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
     <div className="workspace" data-testid="workspace">
       <div className="workspace__hero">
         <h1 className="workspace__title">Bugün hangi hukuki konuda yardımcı olayım?</h1>
-        <div className="mode-tabs" role="tablist">
-          {offeredModes.map((m) => (
-            <button key={m} role="tab" aria-selected={m === mode} className={`mode-tab${m === mode ? " mode-tab--active" : ""}`} onClick={() => onModeChange(m)}>
-              {modeLabels[m]}
-            </button>
-          ))}
-        </div>
+        {modeTabs}
         <Composer text={text} setText={setText} busy={busy} enabled={chatting} onSend={send} onStop={() => session.cancelAll()} attachments={attachments} />
         <p className="workspace__notice">Yapay zeka hata yapabilir, kaynağından doğrulayın.</p>
         {deadlines}

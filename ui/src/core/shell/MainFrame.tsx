@@ -4,6 +4,8 @@ import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "rea
 import { local } from "../../data/storage";
 import { Workspace } from "../../assistant/workspace/Workspace";
 import { useConversationLists } from "../../assistant/conversations/useConversationLists";
+import { openDecisionPage } from "../../assistant/caselaw/openDecision";
+import { savedDecisionsOwner, toggleStar, useSavedDecisions } from "../../assistant/caselaw/useSavedDecisions";
 import { refreshLegalDataFromBackend } from "../../practice/legalData/backendTables";
 import { maskeHaritasiniYukle } from "../masking";
 import { allCalculatorsInMaintenance } from "../../practice/calculators/maintenance";
@@ -35,7 +37,20 @@ export function MainFrame() {
   const [prefill, setPrefill] = useState("");
   const [activeConversation, setActiveConversation] = useState<string | null>(null);
   const conversationLists = useConversationLists();
-  const data = useMemo<SidebarData>(() => ({ ...emptySidebarData, ...conversationLists.lists }), [conversationLists.lists]);
+  const savedDecisions = useSavedDecisions();
+  const data = useMemo<SidebarData>(
+    () => ({
+      ...emptySidebarData,
+      ...conversationLists.lists,
+      saved: savedDecisions.map((row) => ({
+        id: row.decision_id,
+        title: row.decision.title || [row.decision.chamber, row.decision.case_number].filter(Boolean).join(" "),
+        section: "kararlar" as const,
+        fromColleague: row.visibility === "org" && row.user_id !== "" && row.user_id !== savedDecisionsOwner(),
+      })),
+    }),
+    [conversationLists.lists, savedDecisions],
+  );
   const viewRef = useRef(view);
   const history = useRef<HistorySync | null>(null);
 
@@ -106,6 +121,7 @@ export function MainFrame() {
       on("doravek:sohbet-baslat", (detail) => newConversation(String(detail.talimat ?? ""), "sohbet")),
       on("doravek:kapak-ac", () => setView("calculators")),
       on("doravek:uyap-ac", () => setView("uyap")),
+      on("doravek:karar-sayfasi", () => setView("kararSayfasi")),
     ];
     const onWorkerMessage = (event: MessageEvent) => {
       const message = event.data as { source?: string; type?: string; url?: string } | null;
@@ -168,6 +184,14 @@ export function MainFrame() {
       collapseOnNarrow();
     },
     setExpanded,
+    openSavedEntry: (entry) => {
+      const row = savedDecisions.find((r) => r.decision_id === entry.id);
+      if (entry.section === "kararlar" && row) openDecisionPage(row.decision);
+    },
+    removeSavedEntry: (entry) => {
+      const row = savedDecisions.find((r) => r.decision_id === entry.id);
+      if (entry.section === "kararlar" && row) void toggleStar(row.decision);
+    },
     calculatorsInMaintenance: allCalculatorsInMaintenance(),
   };
 

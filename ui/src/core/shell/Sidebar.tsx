@@ -9,6 +9,7 @@ import {
   removeLabel,
   type ConversationEntry,
   type Panel,
+  type SavedEntry,
   type SidebarData,
 } from "./sidebarData";
 import { modeLabels, railBadge, savedSectionLabels, sidebarCount, type SavedSection, type View } from "./views";
@@ -21,6 +22,8 @@ export interface SidebarActions {
   purgeConversation(entry: ConversationEntry): void;
   setView(view: View): void;
   openSavedSection(section: SavedSection): void;
+  openSavedEntry?(entry: SavedEntry): void;
+  removeSavedEntry?(entry: SavedEntry): void;
   openSettings(): void;
   setExpanded(expanded: boolean): void;
   calculatorsInMaintenance: boolean;
@@ -180,8 +183,20 @@ export function Sidebar({ expanded, narrow, floating, view, activeConversationId
           {entries.length === 0 && <li className="side-list__empty">{emptySectionText[section]}</li>}
           {entries.map((entry) => (
             <li key={entry.id} className="side-item">
-              <span className="side-item__title">{entry.title}</span>
-              {entry.fromColleague ? <span className="side-item__mark">Büro kütüphanesinde</span> : <button className="link-button">{removeLabel[section]}</button>}
+              {actions.openSavedEntry ? (
+                <button type="button" className="side-item__title link-button" onClick={() => actions.openSavedEntry?.(entry)}>
+                  {entry.title}
+                </button>
+              ) : (
+                <span className="side-item__title">{entry.title}</span>
+              )}
+              {entry.fromColleague ? (
+                <span className="side-item__mark">Büro kütüphanesinde</span>
+              ) : (
+                <button className="link-button" onClick={() => actions.removeSavedEntry?.(entry)}>
+                  {removeLabel[section]}
+                </button>
+              )}
             </li>
           ))}
         </ul>

@@ -33,3 +33,4 @@ export const screens: Partial<Record<View, LazyExoticComponent<ComponentType<Scr
   (Object.keys(titles) as View[]).map((view) => [view, comingSoon(view)]),
 );
 screens.calculators = lazy(() => import("../../practice/calculators/CalculatorsScreen"));
+screens.kararSayfasi = lazy(() => import("../../assistant/caselaw/DecisionPage"));

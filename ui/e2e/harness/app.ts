@@ -26,11 +26,12 @@ export class AppDriver {
     readonly browser: BrowserDriver,
   ) {}
 
-  static async start(): Promise<AppDriver> {
+  /** `backendOptions` go to the backend launcher as they are (e.g. `{corpus: ["decisions"]}`). */
+  static async start(backendOptions: object = {}): Promise<AppDriver> {
     const { startLocalBackend } = (await import(`${repoRoot}/backend/testing/local-backend.mjs`)) as {
       startLocalBackend(options: object): Promise<LocalBackend>;
     };
-    const backend = await startLocalBackend({ port: backendPort });
+    const backend = await startLocalBackend({ ...backendOptions, port: backendPort });
     const host = await HostDriver.start();
     const browser = await BrowserDriver.launch();
     return new AppDriver(backend, host, browser);

@@ -1,6 +1,6 @@
 // The workspace in `karar` mode: the search box, the staged progress, the result list beside the
 // reading pane, and questions about the chosen decisions with cited answers.
-import { useEffect, useState, useSyncExternalStore } from "react";
+import { type ReactNode, useEffect, useState, useSyncExternalStore } from "react";
 import { AnswerView } from "../answer/AnswerView";
 import type { Decision } from "./api";
 import { CaselawSession } from "./caselawSession";
@@ -12,7 +12,7 @@ import "./caselaw.css";
 
 export interface KararViewProps {
   initialText?: string;
-  modeTabs: React.ReactNode;
+  modeTabs: ReactNode;
   onConversationCreated?: (id: string) => void;
   onListsChanged?: () => void;
   onBusyChange?: (busy: boolean) => void;

@@ -1,25 +1,17 @@
 // Which decision the full page shows: set by the pane's "Tam sayfa" and by saved lists, read by
 // the page. A window event asks the shell to show the page.
+import { readItem, writeItem } from "../../data/storage";
 import type { Decision } from "./api";
 
 let current: Decision | null = null;
+const pageKey = "doravek:karar-sayfasi";
 
 export function openDecisionPage(decision: Decision): void {
   current = decision;
-  try {
-    sessionStorage.setItem("doravek:karar-sayfasi", decision.id);
-  } catch {
-    /* storage unavailable: the page still has it in memory */
-  }
+  writeItem("session", pageKey, decision.id);
   window.dispatchEvent(new CustomEvent("doravek:karar-sayfasi", { detail: { id: decision.id } }));
 }
 
 export function decisionForPage(): { decision: Decision | null; id: string | null } {
-  let id: string | null = current?.id ?? null;
-  try {
-    id ??= sessionStorage.getItem("doravek:karar-sayfasi");
-  } catch {
-    /* none */
-  }
-  return { decision: current, id };
+  return { decision: current, id: current?.id ?? readItem("session", pageKey) };
 }

@@ -203,9 +203,8 @@ BEGIN
   RETURN QUERY
   SELECT d.id, d.court, d.chamber, d.case_number, d.case_date, d.title, d.summary, d.legal_principle, d.category,
          d.keywords, d.cited_laws, d.outcome, d.source_url, d.source_name,
-         CASE WHEN any_query IS NULL THEN left(regexp_replace(coalesce(d.content, ''), '\s+', ' ', 'g'), 300)
-              ELSE ts_headline('simple', public.karar_katla(left(d.content, 60000)), any_query,
-                               'StartSel="", StopSel="", MaxWords=40, MinWords=20, MaxFragments=1') END,
+         CASE WHEN any_query IS NULL OR h.at = 0 THEN left(regexp_replace(coalesce(d.content, ''), '\s+', ' ', 'g'), 300)
+              ELSE regexp_replace(substr(d.content, h.at, length(h.fragment)), '\s+', ' ', 'g') END,
          m.matched, m.rank
   FROM public.court_decisions d
   CROSS JOIN LATERAL (
@@ -213,6 +212,14 @@ BEGIN
                 ELSE (SELECT count(*)::integer FROM unnest(terms) t WHERE d.search_vector @@ to_tsquery('simple', t || ':*')) END AS matched,
            CASE WHEN any_query IS NULL THEN 0::real ELSE ts_rank_cd(d.search_vector, any_query, 32) END AS rank
   ) m
+  -- The best stretch is found on the folded text, which keeps every character's place, and taken
+  -- from the original at the same place.
+  CROSS JOIN LATERAL (
+    SELECT f.fragment, CASE WHEN f.fragment IS NULL THEN 0 ELSE strpos(public.karar_katla(left(d.content, 60000)), f.fragment) END AS at
+    FROM (SELECT CASE WHEN any_query IS NULL THEN NULL
+                      ELSE ts_headline('simple', public.karar_katla(left(d.content, 60000)), any_query,
+                                       'StartSel="", StopSel="", MaxWords=40, MinWords=20, MaxFragments=1') END AS fragment) f
+  ) h
   WHERE (any_query IS NULL OR d.search_vector @@ any_query)
     AND (courts IS NULL OR cardinality(courts) = 0 OR d.court = ANY (courts))
     AND (categories IS NULL OR cardinality(categories) = 0 OR d.category = ANY (categories))

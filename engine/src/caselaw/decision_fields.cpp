@@ -4,6 +4,8 @@
 #include <array>
 
 #include "doravek/answer/render.hpp"
+#include "doravek/legislation/law_codes.hpp"
+#include "doravek/legislation/mentions.hpp"
 #include "doravek/caselaw/case_numbers.hpp"
 #include "doravek/caselaw/outcome.hpp"
 #include "text_util.hpp"
@@ -231,20 +233,33 @@ std::string decision_category(std::string_view chamber, std::string_view judgmen
   return best;
 }
 
+// References as answers write them ("TBK m. 49/1") from the answer scanner, then the articles the
+// judgment names in its own shapes ("6098 sayılı Kanun'un 49. maddesi", "TCK'nın 53. maddesi") from
+// the mention scanner, for the laws the code table names by a code.
 std::vector<std::string> cited_laws(std::string_view judgment, std::size_t limit) {
   std::vector<std::string> out;
+  const auto add = [&](std::string label) {
+    if (label.empty() || std::find(out.begin(), out.end(), label) != out.end()) return;
+    // "TBK m. 49" adds nothing to "TBK m. 49/1".
+    for (const auto& known : out)
+      if (known.starts_with(label + "/")) return;
+    out.push_back(std::move(label));
+  };
   const nlohmann::json none = nlohmann::json::array();
   for (const auto line : lines_of(judgment.substr(0, std::min<std::size_t>(judgment.size(), 400000)))) {
     if (line.find_first_of("0123456789") == std::string_view::npos) continue;
-    const nlohmann::json nodes = answer::scan_inline(line, none, none);
-    for (const auto& node : nodes) {
-      if (node.value("type", "") != "statute") continue;
-      const std::string label = node.value("label", "");
-      if (label.empty() || std::find(out.begin(), out.end(), label) != out.end()) continue;
-      out.push_back(label);
-      if (out.size() >= limit) return out;
-    }
+    for (const auto& node : answer::scan_inline(line, none, none))
+      if (node.value("type", "") == "statute") add(node.value("label", ""));
   }
+  for (const auto& m : legislation::scan_article_mentions(judgment)) {
+    // "Geçici 3" and the like are shown but do not parse back as a reference; they stay out.
+    if (m.article.empty() || !std::isdigit(static_cast<unsigned char>(m.article[0]))) continue;
+    std::string code = m.law_code;
+    if (code.empty() && !m.law_number.empty() && m.law_number.size() <= 6)
+      if (const auto* entry = legislation::find_law_by_number(std::stoi(m.law_number))) code = std::string(entry->code);
+    if (!code.empty()) add(code + " m. " + m.article);
+  }
+  if (out.size() > limit) out.resize(limit);
   return out;
 }
 

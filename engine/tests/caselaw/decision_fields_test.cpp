@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "doravek/answer/statute_ref.hpp"
+#include "doravek/legislation/statute_ref.hpp"
 #include "doravek/caselaw/name_reduction.hpp"
 
 using namespace doravek::caselaw;
@@ -73,7 +73,7 @@ TEST(DecisionFields, ReadFromRealJudgments) {
   EXPECT_LE(h.title.size(), 140u);
   EXPECT_NE(h.title.back(), ' ');
   EXPECT_EQ(h.cited_laws, (std::vector<std::string>{"TBK m. 49/1", "KTK m. 85"}));
-  for (const auto& label : h.cited_laws) EXPECT_TRUE(doravek::answer::parse_statute_ref(label).has_value()) << label;
+  for (const auto& label : h.cited_laws) EXPECT_TRUE(doravek::legislation::parse_statute_ref(label).has_value()) << label;
 }
 
 TEST(DecisionFields, UnreadableDatesAndTitlesStayEmpty) {

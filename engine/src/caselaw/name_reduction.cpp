@@ -92,6 +92,115 @@ void learn_relatives(masking::masker& m, std::string_view original) {
   }
 }
 
+// Words of institutions, companies and places. A person's name that contains one, or is followed by
+// one ("Yunus Emre Devlet Hastanesi", "Ferdi Kaza Sigortası", "Turgut Özal Tıp Merkezi"), is the
+// name of that institution and stays as written.
+bool institution_word(std::string_view word) {
+  static constexpr std::string_view stems[] = {
+      "sigorta", "hastane", "merkez", "tip", "fakulte", "universite", "kurum", "mahkeme", "daire", "bakanlig", "sirket",
+      "ticaret", "sanayi", "ltd", "vakf", "vakif", "dernek", "belediye", "okul", "lise", "cami", "cadde", "sokak",
+      "mahalle", "bulvar", "devlet", "turizm", "insaat", "holding", "banka", "koop", "bolge", "il", "ilce", "park",
+      "kaza", "anonim", "limited", "a.s", "as", "tic", "san", "nak", "ins", "koy", "kasaba", "apartman", "sitesi", "otel",
+      "yargitay", "danistay", "cumhuriyet", "bassavcilig", "savcilig", "dava", "kabul", "kismen", "red", "asil", "birlesen",
+      "karar", "hukum", "heyet", "kurul", "komisyon", "tahkim", "hakem", "mudurlug", "baskanlig", "valilig", "kaymakam",
+      "emniyet", "karakol", "jandarma", "cezaevi", "tablo", "yasam", "kafe", "cafe", "market", "magaza", "lokanta", "restoran",
+      "lti", "sti"};
+  const std::string folded = text::fold(word);
+  for (const auto stem : stems)
+    if (folded.starts_with(stem) && (stem.size() > 2 || folded.size() <= stem.size() + 1)) return true;
+  return false;
+}
+
+bool has_institution_word(std::string_view value) {
+  std::size_t start = 0;
+  while (start < value.size()) {
+    std::size_t end = value.find(' ', start);
+    if (end == std::string_view::npos) end = value.size();
+    if (institution_word(value.substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The next two words after `pos` (skipping blanks and a case ending's apostrophe part).
+bool institution_follows(const std::string& text, std::size_t pos) {
+  std::size_t p = pos;
+  if (p < text.size() && (text[p] == '\'' )) return false;  // a case ending: the name is used as a person's
+  for (int word = 0; word < 2; ++word) {
+    while (p < text.size() && text[p] == ' ') ++p;
+    std::size_t end = p;
+    while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != '.' && text[end] != '\n' && text[end] != '\'') ++end;
+    if (end == p) return false;
+    if (institution_word(std::string_view(text).substr(p, end - p))) return true;
+    p = end;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+// A person's name as written: up to four words, each a capital followed by small letters (a case
+// ending after an apostrophe may follow the last), none of them a word of institutions or of the
+// judgment's own formulas.
+bool written_as_a_name(std::string_view span) {
+  std::string_view name = span;
+  if (const std::size_t apostrophe = name.find_first_of("'"); apostrophe != std::string_view::npos) name = name.substr(0, apostrophe);
+  if (const std::size_t curly = name.find("’"); curly != std::string_view::npos) name = name.substr(0, curly);
+  int words = 0;
+  std::size_t start = 0;
+  while (start < name.size()) {
+    std::size_t end = name.find(' ', start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::u32string word = text::decode_utf8(name.substr(start, end - start));
+    if (!capitalised_word(word) || institution_word(name.substr(start, end - start))) return false;
+    ++words;
+    start = end + 1;
+  }
+  return words >= 1 && words <= 4;
+}
+
+struct placeholder_span {
+  std::size_t masked_open, masked_close;  // the placeholder in the masked text
+  std::size_t start, end;                 // what it stands for in the original
+};
+
+// Where each placeholder of `masked` stands in `original`: the literal text after a placeholder
+// (up to the next one) is found again in the original, so what lies before it is the value as
+// written there, in its own letter case.
+std::vector<placeholder_span> align(std::string_view original, const std::string& masked) {
+  std::vector<placeholder_span> spans;
+  std::size_t m = 0, o = 0;
+  while (m < masked.size()) {
+    const std::size_t open = masked.find('[', m);
+    if (open == std::string::npos) break;
+    const std::size_t close = masked.find(']', open);
+    if (close == std::string::npos) break;
+    const std::size_t literal = open - m;
+    if (original.compare(o, literal, masked, m, literal) != 0) break;  // not aligned: stop, keep the rest as written
+    o += literal;
+    // The next literal stretch (at most 24 bytes, to the next placeholder or the end).
+    const std::size_t next = masked.find('[', close + 1);
+    const std::size_t take = std::min<std::size_t>((next == std::string::npos ? masked.size() : next) - (close + 1), 24);
+    const std::string_view after(masked.data() + close + 1, take);
+    std::size_t found = take == 0 ? (next == std::string::npos ? original.size() : std::string::npos) : original.find(after, o + 1);
+    if (found == std::string::npos || found - o > 160) {
+      // A bracket that is not a placeholder, or text that does not line up: keep it literal.
+      if (original.compare(o, 1, "[") == 0) {
+        ++o;
+        m = open + 1;
+        continue;
+      }
+      break;
+    }
+    spans.push_back({open, close, o, found});
+    o = found;
+    m = close + 1;
+  }
+  return spans;
+}
+
 }  // namespace
 
 reduced_text reduce_private_names(std::string_view text) {
@@ -100,39 +209,30 @@ reduced_text reduce_private_names(std::string_view text) {
   if (m.mask(text).count == 0) return {std::string(text), 0};
   learn_relatives(m, text);
   const masking::mask_result masked = m.mask(text);
-  std::unordered_map<std::string, std::string> replacement;
-  int names = 0;
+  std::unordered_map<std::string, bool> person;
   for (const auto& e : m.entries()) {
     const auto* category = masking::find_category(e.category);
-    const bool person = category && category->person;
-    replacement[e.placeholder] = person ? initials(e.value) : e.value;
+    person[e.placeholder] = category && category->person && !has_institution_word(e.value);
   }
-  // Each placeholder occurrence stands for one name written in the text.
   std::string out;
-  out.reserve(masked.text.size());
-  std::size_t pos = 0;
-  while (pos < masked.text.size()) {
-    const std::size_t open = masked.text.find('[', pos);
-    if (open == std::string::npos) break;
-    const std::size_t close = masked.text.find(']', open);
-    if (close == std::string::npos || close - open > 40) {
-      out.append(masked.text, pos, open + 1 - pos);
-      pos = open + 1;
-      continue;
-    }
-    const auto found = replacement.find(masked.text.substr(open, close + 1 - open));
-    out.append(masked.text, pos, open - pos);
-    if (found == replacement.end()) {
-      out.append(masked.text, open, close + 1 - open);
-    } else {
-      out += found->second;
-      const std::string category = masked.text.substr(open + 1, masked.text.find_last_of('_', close) - open - 1);
-      const auto* info = masking::find_category(category);
-      if (info && info->person) ++names;
-    }
-    pos = close + 1;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  int names = 0;
+  for (const auto& span : align(text, masked.text)) {
+    const std::string placeholder = masked.text.substr(span.masked_open, span.masked_close + 1 - span.masked_open);
+    const std::string_view written = text.substr(span.start, span.end - span.start);
+    const auto known = person.find(placeholder);
+    if (known == person.end() || !known->second || !written_as_a_name(written) || institution_follows(masked.text, span.masked_close + 1)) continue;
+    // The case ending stays: "Evren Hazar'a" → "E. H.'a".
+    std::size_t ending = written.find('\'');
+    if (const std::size_t curly = written.find("’"); curly < ending) ending = curly;
+    out.append(text, copied, span.start - copied);
+    out += initials(written.substr(0, ending));
+    if (ending != std::string_view::npos) out.append(written.substr(ending));
+    copied = span.end;
+    ++names;
   }
-  out.append(masked.text, pos, std::string::npos);
+  out.append(text, copied, std::string_view::npos);
   return {std::move(out), names};
 }
 

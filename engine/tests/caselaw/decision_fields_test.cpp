@@ -101,6 +101,12 @@ TEST(NameReduction, PrivatePersonsToInitialsCompaniesAndCourtsStay) {
       {"davalı Ergo Sigorta A.Ş. vekili ve Anadolu Anonim Sigorta A.Ş. vekili",
        "davalı Ergo Sigorta A.Ş. vekili ve Anadolu Anonim Sigorta A.Ş. vekili"},
       {"MAHKEMESİ : Uşak 1. Ağır Ceza Mahkemesi", "MAHKEMESİ : Uşak 1. Ağır Ceza Mahkemesi"},
+      // A name the masking finds is kept where it names an institution or a formula, and a lower-case
+      // occurrence is never rewritten.
+      {"sürücü Mehmet Atasoy'un kullandığı araç Eskişehir Yunus Emre Devlet Hastanesine götürülmüş, ferdi kaza sigortası",
+       "sürücü M. A.'un kullandığı araç Eskişehir Yunus Emre Devlet Hastanesine götürülmüş, ferdi kaza sigortası"},
+      {"dosyanın Yargıtay Cumhuriyet Başsavcılığına İADESİNE, asıl davanın kısmen kabulüne",
+       "dosyanın Yargıtay Cumhuriyet Başsavcılığına İADESİNE, asıl davanın kısmen kabulüne"},
       {"sanık H.. K..'in temyiz nedenleri", "sanık H.. K..'in temyiz nedenleri"},
   };
   for (const auto& r : rows) {

@@ -123,6 +123,7 @@ start() {
 import_corpus() {
   [ -x "$import_bin" ] || { echo "[backend] içe aktarma aracı derlenmemiş: $import_bin (scripts/build.sh)" >&2; exit 1; }
   "$import_bin" statutes "$root/backend/data/corpus/statutes.jsonl"
+  "$import_bin" decisions "$root/backend/data/corpus/decisions.jsonl"
 }
 
 stop() {

@@ -19,5 +19,6 @@ struct import_command {
 
 int import_statutes(backend::db_connection& db, std::span<const std::string> args);
 int import_legislation_changes(backend::db_connection& db, std::span<const std::string> args);
+int import_decisions(backend::db_connection& db, std::span<const std::string> args);
 
 }  // namespace doravek::import

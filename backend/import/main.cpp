@@ -17,6 +17,7 @@ namespace {
 // One line per subcommand.
 const import::import_command commands[] = {
     {"statutes", "<statutes.jsonl>", "kanun maddeleri (derlem)", import::import_statutes},
+    {"decisions", "<decisions.jsonl>", "mahkeme kararları (derlem)", import::import_decisions},
     {"legislation-changes", "<dosya.jsonl>", "Resmî Gazete öğeleri, değişiklikler, önceki metinler", import::import_legislation_changes},
 };
 

@@ -168,9 +168,9 @@ LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
   WHERE EXISTS (SELECT 1 FROM public.court_decisions d WHERE d.id = w.id)
 $$;
 
--- The archive search: decisions ranked by how many of the question's words they hold (words are
--- matched by their first letters, so Turkish endings do not matter), then by full-text rank, then
--- newest first. Filters: `court` (list of keys), `category` (list), `outcome` (class key),
+-- The archive search: decisions ranked by how many of the question's words they hold, those in the
+-- title counting twice (words are matched by their first letters, so Turkish endings do not matter),
+-- then by full-text rank, then newest first. Filters: `court` (list of keys), `category` (list), `outcome` (class key),
 -- `dateFrom`, `dateTo` (ISO dates), `chamber` (text contained in the chamber's name). Lists leave
 -- the full text out; `snippet` is the best-matching stretch of it.
 CREATE OR REPLACE FUNCTION public.karar_ara(p_query text, p_filters jsonb DEFAULT '{}', p_limit integer DEFAULT 50)
@@ -209,8 +209,9 @@ BEGIN
   FROM public.court_decisions d
   CROSS JOIN LATERAL (
     SELECT CASE WHEN any_query IS NULL THEN 0
-                ELSE (SELECT count(*)::integer FROM unnest(terms) t WHERE d.search_vector @@ to_tsquery('simple', t || ':*')) END AS matched,
-           CASE WHEN any_query IS NULL THEN 0::real ELSE ts_rank_cd(d.search_vector, any_query, 32) END AS rank
+                ELSE (SELECT count(*)::integer FROM unnest(terms) t WHERE d.search_vector @@ to_tsquery('simple', t || ':*')) +
+                     (SELECT count(*)::integer FROM unnest(terms) t WHERE d.search_vector @@ to_tsquery('simple', t || ':*A')) END AS matched,
+           CASE WHEN any_query IS NULL THEN 0::real ELSE ts_rank(d.search_vector, any_query, 1) END AS rank
   ) m
   -- The best stretch is found on the folded text, which keeps every character's place, and taken
   -- from the original at the same place.

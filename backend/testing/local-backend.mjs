@@ -38,6 +38,7 @@ function importBin() {
 
 // The corpus files the launcher can load, by subcommand of the import tool.
 const CORPUS_FILES = {
+  decisions: join(repo, "backend/data/corpus/decisions.jsonl"),
   statutes: join(repo, "backend/data/corpus/statutes.jsonl"),
 };
 

@@ -87,7 +87,9 @@ search_outcome as_caller(app& a, const request_identity& who, search_handler run
 
 bool handle_function(app& a, const request_identity& who, const std::string& name, const json& body, httplib::Response& res) {
   if (name != "morun-search") return false;
-  if (!body.is_object() || !body.contains("type") || !body["type"].is_string()) {
+  // The decision archive's search carries no type (or `karar`); the case-law functions answer it.
+  if (body.is_object() && (!body.contains("type") || body["type"] == "karar")) return false;
+  if (!body.is_object() || !body["type"].is_string()) {
     reply_error(res, bad_request("Arama türü belirtilmeli."));
     return true;
   }

@@ -41,4 +41,21 @@ result<std::string> decompress(const embedded_asset& asset, std::size_t cap) {
   }
 }
 
+std::optional<std::string> decompress_prefix(const embedded_asset& asset, std::size_t length) {
+  std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
+  if (!state) return std::nullopt;
+  std::string out(length, '\0');
+  const uint8_t* next_in = asset.brotli.data();
+  size_t avail_in = asset.brotli.size();
+  uint8_t* next_out = reinterpret_cast<uint8_t*>(out.data());
+  size_t avail_out = out.size();
+  // The whole stream is at hand, so one call either fills the prefix or reaches the stream's end.
+  BrotliDecoderResult r =
+      BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
+  if (r == BROTLI_DECODER_RESULT_ERROR || r == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) return std::nullopt;
+  out.resize(length - avail_out);
+  return out;
+}
+
 }  // namespace doravek::host

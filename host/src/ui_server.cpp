@@ -4,6 +4,8 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "doravek/text/utf.hpp"
@@ -177,15 +179,86 @@ std::string apply_content_security_policy(std::string& page, std::string_view po
   return header;
 }
 
-result<served_response> serve_request(const asset_table& table, std::string_view target, std::string_view policy) {
+bool accepts_brotli(std::string_view header) {
+  std::optional<bool> star;
+  while (!header.empty()) {
+    std::size_t comma = header.find(',');
+    std::string_view item = header.substr(0, comma);
+    header = comma == std::string_view::npos ? std::string_view{} : header.substr(comma + 1);
+    std::size_t semicolon = item.find(';');
+    std::string_view name = trim(item.substr(0, semicolon));
+    // A quality of zero ("q=0", "q=0.000") refuses the coding; any other quality admits it.
+    bool refused = false;
+    if (semicolon != std::string_view::npos) {
+      std::string_view params = item.substr(semicolon + 1);
+      std::size_t q = params.find("q=");
+      if (q != std::string_view::npos) {
+        std::string_view value = trim(params.substr(q + 2, params.find(';', q) - q - 2));
+        refused = !value.empty() && value.find_first_not_of("0.") == std::string_view::npos;
+      }
+    }
+    auto lower_equals = [](std::string_view a, std::string_view b) {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if ((a[i] | 0x20) != b[i]) return false;
+      return true;
+    };
+    if (lower_equals(name, "br")) return !refused;
+    if (name == "*") star = !refused;
+  }
+  return star.value_or(false);
+}
+
+// Per asset: its leading bytes (the content type's signature) and, once a request needs them, its
+// decoded bytes. Each is produced once, whichever thread asks first.
+struct asset_responder::slot {
+  std::once_flag leading_once;
+  std::optional<std::string> leading;  // none: the stream is corrupt
+  std::once_flag decoded_once;
+  std::optional<result<std::string>> decoded;
+};
+
+asset_responder::asset_responder(const asset_table& table, std::string policy)
+    : m_table(table), m_policy(std::move(policy)), m_slots(new slot[table.assets.size()]) {}
+
+asset_responder::~asset_responder() = default;
+
+asset_responder::slot& asset_responder::slot_of(const embedded_asset& asset) const {
+  return m_slots[static_cast<std::size_t>(&asset - m_table.assets.data())];
+}
+
+result<served_response> asset_responder::respond(std::string_view target, bool brotli_accepted) const {
   const std::string path = normalise_request_path(target);
-  const embedded_asset* asset = resolve_asset(table, path);
+  const embedded_asset* asset = resolve_asset(m_table, path);
   if (!asset) return fail("ui.no_entry_page", "ui-server", "Arayüz dosyaları eksik.");
-  auto body = decompress(*asset);
-  if (!body) return unexpected{body.error()};
-  served_response response{content_type_for(path, *body), {}, std::move(*body)};
-  if (ends_with(asset->path, ".html"))
-    response.policy = apply_content_security_policy(response.body, policy, table.script_hashes);
+  slot& cached = slot_of(*asset);
+  const bool html = ends_with(asset->path, ".html");
+  auto decoded = [&]() -> const result<std::string>& {
+    std::call_once(cached.decoded_once, [&] { cached.decoded.emplace(decompress(*asset)); });
+    return *cached.decoded;
+  };
+  // Signatures sit in the first dozen bytes.
+  std::call_once(cached.leading_once, [&] { cached.leading = decompress_prefix(*asset, 16); });
+
+  served_response response;
+  response.content_type = content_type_for(path, cached.leading.value_or(std::string()));
+  if (html) {
+    const auto& page = decoded();
+    if (!page) return unexpected{page.error()};
+    response.page = *page;
+    response.policy = apply_content_security_policy(response.page, m_policy, m_table.script_hashes);
+    return response;
+  }
+  response.varies = true;
+  // The stored streams come from the build; one that is corrupt even at its start is refused below.
+  if (brotli_accepted && cached.leading) {
+    response.brotli = true;
+    response.shared = std::string_view(reinterpret_cast<const char*>(asset->brotli.data()), asset->brotli.size());
+    return response;
+  }
+  const auto& bytes = decoded();
+  if (!bytes) return unexpected{bytes.error()};
+  response.shared = *bytes;
   return response;
 }
 
@@ -195,8 +268,7 @@ struct ui_server::impl {
   httplib::Server server;
   std::thread thread;
   std::uint16_t port = 0;
-  const asset_table* assets = nullptr;
-  std::string policy;
+  std::unique_ptr<asset_responder> assets;
 };
 
 ui_server::ui_server(std::unique_ptr<impl> impl) : m_impl(std::move(impl)) {}
@@ -215,27 +287,30 @@ result<std::unique_ptr<ui_server>> ui_server::start(options opts) {
   if (sodium_init() < 0) return fail("ui.sodium", "ui-server", "Unable to spawn server");
   if (!opts.assets) return fail("ui.no_assets", "ui-server", "Unable to spawn server");
   auto state = std::make_unique<impl>();
-  state->assets = opts.assets;
-  state->policy = std::move(opts.policy);
+  state->assets = std::make_unique<asset_responder>(*opts.assets, std::move(opts.policy));
   impl* self = state.get();
 
   // One filter for the whole boundary: nothing thrown inside a handler reaches the HTTP library.
   auto handler = [self](const httplib::Request& request, httplib::Response& response) {
     try {
-      auto served = serve_request(*self->assets, request.target, self->policy);
+      auto served = self->assets->respond(request.target, accepts_brotli(request.get_header_value("Accept-Encoding")));
       if (!served) {
         std::fprintf(stderr, "[ui-server] %s\n", served.error().message.c_str());
         response.status = 500;
         return;
       }
       if (!served->policy.empty()) response.set_header("Content-Security-Policy", served->policy);
+      if (served->brotli) response.set_header("Content-Encoding", "br");
+      if (served->varies) response.set_header("Vary", "Accept-Encoding");
       // A sized content provider keeps the HTTP library from re-compressing the body per request.
-      auto body = std::make_shared<const std::string>(std::move(served->body));
+      // Shared bytes outlive the server; a rewritten page travels with its provider.
+      auto page = std::make_shared<const std::string>(std::move(served->page));
+      const std::string_view body = page->empty() ? served->shared : std::string_view(*page);
       response.set_content_provider(
-          body->size(), served->content_type,
-          [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            if (offset >= body->size()) return true;
-            return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+          body.size(), served->content_type,
+          [page, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            if (offset >= body.size()) return true;
+            return sink.write(body.data() + offset, std::min(length, body.size() - offset));
           });
       response.status = 200;
     } catch (...) {

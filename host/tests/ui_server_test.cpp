@@ -106,6 +106,45 @@ TEST_F(ui_server_test, answers_each_request_by_path_rules) {
   }
 }
 
+// A client that accepts Brotli gets the stored stream as it is, any other the plain bytes; the type
+// stays the one of the plain bytes either way. Pages are rewritten per response, never compressed.
+TEST_F(ui_server_test, sends_the_stored_brotli_stream_to_clients_that_accept_it) {
+  const std::vector<std::pair<std::string, bool>> accepts = {
+      {"br", true},          {"gzip, deflate, br", true}, {"gzip;q=1.0, BR;q=0.5", true},
+      {"*", true},           {"br;q=0", false},           {"gzip, deflate", false},
+      {"identity", false},   {"*;q=0", false},            {"br;q=0.000, *", false},
+      {"gzip, *;q=0.1", true}};
+  const std::vector<std::pair<std::string, std::string>> assets = {
+      {"/assets/index-De50OC5-.js", "text/javascript"},
+      {"/tessdata/tur.traineddata.gz", "application/gzip"},
+      {"/doravek-logo.png", "image/png"}};
+  httplib::Client client("127.0.0.1", server->port());
+  client.set_decompress(false);
+  for (const auto& [accept, brotli] : accepts) {
+    for (const auto& [path, type] : assets) {
+      SCOPED_TRACE(accept + " " + path);
+      auto response = client.Get(path.c_str(), {{"Accept-Encoding", accept}});
+      ASSERT_TRUE(response);
+      EXPECT_EQ(response->get_header_value("Content-Type"), type);
+      EXPECT_EQ(response->get_header_value("Vary"), "Accept-Encoding");
+      EXPECT_EQ(response->get_header_value("Content-Encoding"), brotli ? "br" : "");
+      std::string body = response->body;
+      if (brotli) {
+        auto span = std::span(reinterpret_cast<const unsigned char*>(body.data()), body.size());
+        auto decoded = decompress(embedded_asset{path, span});
+        ASSERT_TRUE(decoded);
+        body = *decoded;
+      }
+      EXPECT_EQ(body, *decompress(*fixture().table.find(path)));
+    }
+    auto page = client.Get("/yukle", {{"Accept-Encoding", accept}});
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->has_header("Content-Encoding"));
+    EXPECT_TRUE(page->has_header("Content-Security-Policy"));
+    EXPECT_EQ(page->body.find("__DORAVEK_"), std::string::npos);
+  }
+}
+
 TEST_F(ui_server_test, methods_are_not_examined) {
   httplib::Client client("127.0.0.1", server->port());
   auto response = client.Post("/assets/index-De50OC5-.js", "x", "text/plain");

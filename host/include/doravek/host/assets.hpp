@@ -30,5 +30,8 @@ std::string_view injected_bridge_script();
 
 // Decompresses one asset; a corrupt stream or one past the cap is an error, never a partial body.
 result<std::string> decompress(const embedded_asset& asset, std::size_t cap = std::size_t{1} << 30);
+// The first `length` bytes of an asset (fewer when it is shorter), without decoding the rest; none
+// when the stream is corrupt that early.
+std::optional<std::string> decompress_prefix(const embedded_asset& asset, std::size_t length);
 
 }  // namespace doravek::host

@@ -36,15 +36,42 @@ std::string apply_content_security_policy(std::string& page, std::string_view po
 inline constexpr std::string_view script_nonce_marker = "__DORAVEK_SCRIPT_NONCE__";
 inline constexpr std::string_view style_nonce_marker = "__DORAVEK_STYLE_NONCE__";
 
+// Whether a request's Accept-Encoding admits Brotli: "br", or "*" when "br" is not named, with a
+// quality above zero.
+bool accepts_brotli(std::string_view accept_encoding);
+
 struct served_response {
   std::string content_type;
-  std::string policy;  // empty for non-HTML assets
-  std::string body;
+  std::string policy;    // empty for non-HTML assets
+  bool brotli = false;   // `shared` is the stored Brotli stream: sent with Content-Encoding: br
+  bool varies = false;   // the bytes depend on Accept-Encoding: sent with Vary: Accept-Encoding
+  std::string_view shared;  // bytes that live as long as the responder (the table's or its cache's)
+  std::string page;         // or an HTML page rewritten for this one response
+
+  std::string_view body() const { return page.empty() ? shared : std::string_view(page); }
 };
 
 // Everything one request gets, independent of the HTTP library (the benchmarks call it directly).
-result<served_response> serve_request(const asset_table& table, std::string_view target,
-                                      std::string_view policy);
+// Each asset is decoded at most once, on its first request that needs the plain bytes, and kept; a
+// client that accepts Brotli gets the stored stream as it is, except for HTML pages, which are
+// rewritten per response (their nonces). Any thread.
+class asset_responder {
+ public:
+  asset_responder(const asset_table& table, std::string policy);
+  ~asset_responder();
+  asset_responder(const asset_responder&) = delete;
+  asset_responder& operator=(const asset_responder&) = delete;
+
+  result<served_response> respond(std::string_view target, bool brotli_accepted) const;
+
+ private:
+  struct slot;
+  slot& slot_of(const embedded_asset& asset) const;  // the cache changes behind a const face
+
+  const asset_table& m_table;
+  std::string m_policy;
+  std::unique_ptr<slot[]> m_slots;
+};
 
 class ui_server {
  public:

@@ -60,9 +60,8 @@ std::string severance_ceiling_at(const std::string& constants, const std::string
   const auto day = doravek::calendar_date::parse_iso(iso_day);
   if (!c || !day) return "null";
   const auto ceiling = ld::severance_ceiling_at(*c, *day);
-  return dump({{"value", ceiling.value},
-               {"period", ceiling.period ? json{{"from", ceiling.period->from.iso()}, {"value", ceiling.period->value}}
-                                         : json(nullptr)}});
+  if (!ceiling) return "null";
+  return dump({{"value", ceiling->value}, {"period", json{{"from", ceiling->from.iso()}, {"value", ceiling->value}}}});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "doravek/calculators/money.hpp"
 
@@ -16,6 +17,21 @@ int notice_weeks(double service_months) {
   if (service_months < 18) return 4;
   if (service_months < 36) return 6;
   return 8;
+}
+
+// Severance capped by a neighbouring period's ceiling would be wrong by the whole raise (or more), so
+// an exit the data has no ceiling for is refused, naming what is missing.
+std::string missing_ceiling_message(const legaldata::labor_constants& constants, const calendar_date& exit) {
+  const auto& periods = constants.kidem_tavani_donemleri;
+  const std::string check = " Tavanı Hazine ve Maliye Bakanlığının duyurusundan teyit edip hesabı elle yapın.";
+  if (periods.empty() || exit < periods.front().from) {
+    const std::string since = periods.empty() ? "" : " (" + periods.front().from.dmy() + " öncesi)";
+    return "Bu çıkış tarihi için kıdem tazminatı tavanı kayıtlı değil" + since + "; hesap yapılamıyor." + check;
+  }
+  const calendar_date start = exit.month() <= 6 ? calendar_date(exit.year(), 1, 1) : calendar_date(exit.year(), 7, 1);
+  const calendar_date last = legaldata::half_year_end(start).plus(day_count(-1));
+  return "Çıkış tarihinin dönemi (" + start.dmy() + " – " + last.dmy() +
+         ") için kıdem tazminatı tavanı kayıtlı değil; hesap yapılamıyor." + check;
 }
 
 }  // namespace
@@ -57,11 +73,11 @@ result<labour_result> labour_receivables(const labour_inputs& in, const legaldat
   out.saatlik_ucret = round_kurus(hourly);
 
   const auto ceiling = legaldata::severance_ceiling_at(constants, exit);
-  const double unit = std::min(salary, ceiling.value);
+  if (!ceiling) return fail("TAVAN_YOK", "calculators", missing_ceiling_message(constants, exit));
+  const double unit = std::min(salary, ceiling->value);
   const double severance =
       unit * years + unit / 365.0 * static_cast<double>(total_days - std::int64_t{years} * 365);
-  out.kidem = {round_kurus(unit), salary > ceiling.value, round_kurus(severance), ceiling.value,
-               ceiling.period ? std::optional<calendar_date>(ceiling.period->from) : std::nullopt};
+  out.kidem = {round_kurus(unit), salary > ceiling->value, round_kurus(severance), ceiling->value, ceiling->from};
 
   const double service_months = years * 12.0 + months + days / 30.0;
   const int weeks = notice_weeks(service_months);

@@ -502,11 +502,20 @@ std::string_view interest_type_label(std::string_view type) {
   return {};
 }
 
-severance_ceiling severance_ceiling_at(const labor_constants& constants, const calendar_date& day) {
-  severance_ceiling ceiling{constants.kidem_tavani_30_gun, std::nullopt};
-  for (const auto& p : constants.kidem_tavani_donemleri)
-    if (!(day < p.from)) ceiling = {p.value, p};
-  return ceiling;
+calendar_date half_year_end(const calendar_date& from) {
+  return from.month() <= 6 ? calendar_date(from.year(), 7, 1) : calendar_date(from.year() + 1, 1, 1);
+}
+
+std::optional<ceiling_period> severance_ceiling_at(const labor_constants& constants, const calendar_date& day) {
+  const auto& periods = constants.kidem_tavani_donemleri;
+  for (std::size_t i = periods.size(); i-- > 0;) {
+    if (day < periods[i].from) continue;
+    calendar_date end = half_year_end(periods[i].from);
+    if (i + 1 < periods.size() && periods[i + 1].from < end) end = periods[i + 1].from;
+    if (day < end) return periods[i];
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace doravek::legaldata

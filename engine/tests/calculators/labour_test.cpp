@@ -36,24 +36,73 @@ TEST(Labour, SalaryAboveTheCeilingCapsSeveranceOnly) {
   EXPECT_EQ(r->toplam, 511588.46);
 }
 
-TEST(Labour, CeilingInForceOnTheExitDay) {
+// One exit in every shipped half year and on each boundary: the ceiling announced for the half year
+// of the exit day, never a neighbour's; a half year without a figure, or an exit before the first,
+// is refused with the period named.
+TEST(Labour, CeilingOfTheExitDaysHalfYear) {
   struct ceiling_case {
     calendar_date exit;
-    double ceiling;
-    std::optional<calendar_date> period;
+    std::optional<double> ceiling;  // nullopt: refused
+    const char* says = "";
   } const cases[] = {
-      {d(2025, 12, 31), 53919.68, d(2025, 7, 1)},
-      {d(2026, 7, 1), 73729.87, d(2026, 7, 1)},
-      {d(2023, 6, 1), 73729.87, std::nullopt},  // before every period: the year's figure
+      {d(2018, 12, 31), std::nullopt, "(01.01.2019 öncesi)"},
+      {d(2019, 1, 1), 6017.60},
+      {d(2019, 4, 15), 6017.60},
+      {d(2019, 6, 30), 6017.60},
+      {d(2019, 7, 1), 6379.86},
+      {d(2019, 12, 31), 6379.86},
+      {d(2020, 1, 1), 6730.15},
+      {d(2020, 6, 30), 6730.15},
+      {d(2020, 7, 1), std::nullopt, "(01.07.2020 – 31.12.2020)"},
+      {d(2020, 12, 31), std::nullopt, "(01.07.2020 – 31.12.2020)"},
+      {d(2021, 1, 1), 7638.96},
+      {d(2021, 6, 30), 7638.96},
+      {d(2021, 7, 1), 8284.51},
+      {d(2021, 12, 31), 8284.51},
+      {d(2022, 1, 1), 10848.59},
+      {d(2022, 6, 30), 10848.59},
+      {d(2022, 7, 1), 15371.40},
+      {d(2022, 12, 31), 15371.40},
+      {d(2023, 1, 1), 19982.83},
+      {d(2023, 6, 30), 19982.83},
+      {d(2023, 7, 1), 23489.83},
+      {d(2023, 12, 31), 23489.83},
+      {d(2024, 1, 1), 35058.58},
+      {d(2024, 6, 30), 35058.58},
+      {d(2024, 7, 1), 41828.42},
+      {d(2024, 12, 31), 41828.42},
+      {d(2025, 1, 1), 46655.43},
+      {d(2025, 6, 30), 46655.43},
+      {d(2025, 7, 1), 53919.68},
+      {d(2025, 12, 31), 53919.68},
+      {d(2026, 1, 1), 64948.77},
+      {d(2026, 6, 30), 64948.77},
+      {d(2026, 7, 1), std::nullopt, "(01.07.2026 – 31.12.2026)"},
+      {d(2027, 3, 1), std::nullopt, "(01.01.2027 – 30.06.2027)"},
   };
   for (const auto& c : cases) {
-    const auto r = labour_receivables(employment(d(2020, 1, 1), c.exit, 30000), shipped());
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->kidem.tavan, c.ceiling) << c.exit.iso();
-    EXPECT_EQ(r->kidem.tavan_donemi, c.period) << c.exit.iso();
-    EXPECT_FALSE(r->kidem.tavana_takildi);
-    EXPECT_EQ(r->kidem.yillik_birim, 30000);
+    // A wage far above every ceiling, so the figure used is the ceiling itself.
+    const auto r = labour_receivables(employment(d(2010, 1, 1), c.exit, 1'000'000), shipped());
+    if (!c.ceiling) {
+      ASSERT_FALSE(r) << c.exit.iso();
+      EXPECT_EQ(r.error().code, "TAVAN_YOK");
+      EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
+      EXPECT_NE(r.error().message.find("hesap yapılamıyor"), std::string::npos);
+      continue;
+    }
+    ASSERT_TRUE(r) << c.exit.iso();
+    EXPECT_EQ(r->kidem.tavan, *c.ceiling) << c.exit.iso();
+    EXPECT_EQ(r->kidem.yillik_birim, *c.ceiling) << c.exit.iso();
+    EXPECT_TRUE(r->kidem.tavana_takildi);
+    const int half_start = c.exit.month() <= 6 ? 1 : 7;
+    EXPECT_EQ(r->kidem.tavan_donemi, d(c.exit.year(), half_start, 1)) << c.exit.iso();
   }
+
+  // Below the ceiling the wage is the unit.
+  const auto below = labour_receivables(employment(d(2020, 1, 1), d(2025, 12, 31), 30000), shipped());
+  ASSERT_TRUE(below);
+  EXPECT_FALSE(below->kidem.tavana_takildi);
+  EXPECT_EQ(below->kidem.yillik_birim, 30000);
 }
 
 TEST(Labour, ServiceLengthBorrowingAndNoticeWeeks) {

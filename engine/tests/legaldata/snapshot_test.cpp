@@ -43,14 +43,17 @@ TEST(BuiltinSnapshot, CarriesTheShippedFigures) {
   EXPECT_EQ(infaz[0].legal_ref, "5275 sk. m.107/2");
 
   const labor_constants& labor = s.labor.at(2026);
-  EXPECT_EQ(labor.kidem_tavani_30_gun, 73729.87);
+  EXPECT_EQ(labor.kidem_tavani_30_gun, 64948.77);
   EXPECT_EQ(labor.aylik_calisma_saati, 225);
   EXPECT_EQ(labor.fazla_mesai_zam_orani, 0.5);
   EXPECT_EQ(labor.hafta_tatili_zam_orani, 0.5);
   EXPECT_EQ(labor.genel_tatil_zam_orani, 1);
   const std::vector<std::pair<calendar_date, double>> periods = {
-      {d(2024, 1, 1), 35058.58}, {d(2024, 7, 1), 41828.42}, {d(2025, 1, 1), 46655.43},
-      {d(2025, 7, 1), 53919.68}, {d(2026, 1, 1), 64948.77}, {d(2026, 7, 1), 73729.87}};
+      {d(2019, 1, 1), 6017.60},   {d(2019, 7, 1), 6379.86},   {d(2020, 1, 1), 6730.15},
+      {d(2021, 1, 1), 7638.96},   {d(2021, 7, 1), 8284.51},   {d(2022, 1, 1), 10848.59},
+      {d(2022, 7, 1), 15371.40},  {d(2023, 1, 1), 19982.83},  {d(2023, 7, 1), 23489.83},
+      {d(2024, 1, 1), 35058.58},  {d(2024, 7, 1), 41828.42},  {d(2025, 1, 1), 46655.43},
+      {d(2025, 7, 1), 53919.68},  {d(2026, 1, 1), 64948.77}};
   ASSERT_EQ(labor.kidem_tavani_donemleri.size(), periods.size());
   for (std::size_t i = 0; i < periods.size(); ++i) {
     EXPECT_EQ(labor.kidem_tavani_donemleri[i].from, periods[i].first);
@@ -127,27 +130,25 @@ TEST(YearPickers, GreatestYearNotAfterTheRequestedOne) {
   EXPECT_EQ(labor_year(s, 2028), 2026);
 }
 
-TEST(SeveranceCeiling, LastPeriodStartedOnTheDay) {
-  const labor_constants& c = builtin_snapshot().labor.at(2026);
+// Periods from the backend need not be half years: one holds until the next starts, at most to the
+// end of its half year.
+TEST(SeveranceCeiling, APeriodHoldsUntilTheNextOrItsHalfYearEnds) {
+  labor_constants c;
+  c.kidem_tavani_donemleri = {{d(2027, 1, 1), 100}, {d(2027, 3, 1), 110}, {d(2027, 7, 1), 120}, {d(2028, 7, 1), 140}};
   struct ceiling_case {
-    calendar_date exit;
-    double value;
-    bool has_period;
+    calendar_date day;
+    std::optional<double> value;
   } const cases[] = {
-      {d(2023, 12, 31), 73729.87, false},  // before every period: the year's figure
-      {d(2024, 1, 1), 35058.58, true},
-      {d(2024, 6, 30), 35058.58, true},
-      {d(2024, 7, 1), 41828.42, true},
-      {d(2025, 12, 31), 53919.68, true},
-      {d(2026, 6, 30), 64948.77, true},
-      {d(2026, 7, 1), 73729.87, true},
-      {d(2029, 1, 1), 73729.87, true},
+      {d(2026, 12, 31), std::nullopt}, {d(2027, 1, 1), 100},         {d(2027, 2, 28), 100},
+      {d(2027, 3, 1), 110},            {d(2027, 6, 30), 110},          {d(2027, 7, 1), 120},
+      {d(2027, 12, 31), 120},          {d(2028, 1, 1), std::nullopt}, {d(2028, 6, 30), std::nullopt},
+      {d(2028, 7, 1), 140},            {d(2028, 12, 31), 140},         {d(2029, 1, 1), std::nullopt},
   };
   for (const auto& k : cases) {
-    const auto ceiling = severance_ceiling_at(c, k.exit);
-    EXPECT_EQ(ceiling.value, k.value) << k.exit.iso();
-    EXPECT_EQ(ceiling.period.has_value(), k.has_period) << k.exit.iso();
+    const auto ceiling = severance_ceiling_at(c, k.day);
+    EXPECT_EQ(ceiling ? std::optional<double>(ceiling->value) : std::nullopt, k.value) << k.day.iso();
   }
+  EXPECT_FALSE(severance_ceiling_at(labor_constants{}, d(2026, 1, 1)));
 }
 
 TEST(InterestRates, EstimatesAndLabels) {
@@ -264,7 +265,7 @@ TEST(SnapshotFromTables, FailedTablesKeepOrFallBack) {
   ASSERT_TRUE(s);
   EXPECT_EQ(s->interest_rates.size(), builtin_snapshot().interest_rates.size());
   EXPECT_EQ(s->infaz_rules, builtin_snapshot().infaz_rules);
-  EXPECT_EQ(s->labor.at(2026).kidem_tavani_30_gun, 73729.87);
+  EXPECT_EQ(s->labor.at(2026).kidem_tavani_30_gun, 64948.77);
   EXPECT_TRUE(s->unverified.labor);
   EXPECT_FALSE(s->verified_at.interest || s->verified_at.infaz || s->verified_at.labor);
 }
@@ -286,7 +287,7 @@ TEST(SnapshotCache, RoundTripsAndFillsGapsFromTheBuiltinData) {
   const auto filled = snapshot_from_cache(partial);
   ASSERT_TRUE(filled);
   EXPECT_EQ(filled->interest_rates.size(), builtin_snapshot().interest_rates.size());
-  EXPECT_EQ(filled->labor.at(2026).kidem_tavani_30_gun, 73729.87);
+  EXPECT_EQ(filled->labor.at(2026).kidem_tavani_30_gun, 64948.77);
   EXPECT_TRUE(filled->unverified.fees && filled->unverified.aaut && filled->unverified.labor);
   EXPECT_FALSE(filled->verified_at.fees);
   EXPECT_EQ(filled->fee_rates.at(2027).at("karar_orani"), 0.07);
@@ -316,7 +317,7 @@ TEST(SnapshotCache, SkipsEntriesThatDoNotParse) {
   ASSERT_EQ(s->interest_rates.size(), 1u);
   EXPECT_FALSE(s->interest_rates[0].period_end);
   EXPECT_EQ(s->labor.size(), 1u);
-  EXPECT_EQ(s->labor.at(2026).kidem_tavani_30_gun, 73729.87);
+  EXPECT_EQ(s->labor.at(2026).kidem_tavani_30_gun, 64948.77);
   EXPECT_EQ(s->fetched_at_ms, 0);
 }
 

@@ -137,13 +137,14 @@ bool is_estimated(const std::vector<interest_period>& rates, std::string_view ty
 // The Turkish label of an interest type; empty for an unknown type.
 std::string_view interest_type_label(std::string_view type);
 
-// The severance ceiling in force on `day`: the last period starting on or before it, or the
-// year's single figure (with no period) when every period starts later.
-struct severance_ceiling {
-  double value = 0;
-  std::optional<ceiling_period> period;
-};
-severance_ceiling severance_ceiling_at(const labor_constants& constants, const calendar_date& day);
+// The severance ceiling in force on `day`. The ceiling is announced for each half year, so a period
+// holds from its start until the next one starts, and never beyond the end of its half year: an exit
+// before the first period, or in a half year the data has no figure for, has no ceiling (nullopt),
+// never a neighbouring period's figure.
+std::optional<ceiling_period> severance_ceiling_at(const labor_constants& constants, const calendar_date& day);
+
+// The first day after the half year that `from` lies in (1 July or 1 January).
+calendar_date half_year_end(const calendar_date& from);
 
 // Holidays as rows [{date, name, half}] or as the snapshot's map {date: {name, half}}; entries
 // without a valid date are skipped.

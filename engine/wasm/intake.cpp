@@ -5,6 +5,7 @@
 #include <emscripten/val.h>
 
 #include "doravek/intake/attachments.hpp"
+#include "doravek/intake/image_size.hpp"
 #include "doravek/intake/json.hpp"
 #include "doravek/intake/kinds.hpp"
 #include "doravek/intake/pdf_plan.hpp"
@@ -34,12 +35,20 @@ std::string file_kind(const std::string& name) {
 
 std::string mime(const std::string& name) { return std::string(in::mime_from_name(name)); }
 
-std::string decode_text_file(const val& array) {
+std::string bytes_of(const val& array) {
   const auto size = array["length"].as<std::size_t>();
   std::string bytes(size, '\0');
   if (size)
     val(emscripten::typed_memory_view(size, reinterpret_cast<unsigned char*>(bytes.data()))).call<void>("set", array);
-  return in::decode_text_file(bytes);
+  return bytes;
+}
+
+std::string decode_text_file(const val& array) { return in::decode_text_file(bytes_of(array)); }
+
+// head: the first bytes of the file (a header sits in them, or past a JPEG's metadata segments).
+std::string image_size(const val& head) {
+  const auto size = in::read_image_size(bytes_of(head));
+  return size ? dump({{"width", size->width}, {"height", size->height}}) : "null";
 }
 
 json cut_json(const in::cut_text& cut) { return {{"text", cut.text}, {"truncated", cut.truncated}}; }
@@ -81,7 +90,8 @@ std::string fit_longer_side(double width, double height, double max_side) {
 double pdf_render_scale(double width) { return in::pdf_render_scale(width); }
 
 std::string limits() {
-  return dump({{"documentText", in::document_text_limit},
+  return dump({{"maxImagePixels", in::max_image_pixels},
+               {"documentText", in::document_text_limit},
                {"gather", in::gather_limit},
                {"maxOcrPages", in::default_max_ocr_pages},
                {"ocrBatch", in::ocr_batch_pages},
@@ -147,6 +157,7 @@ EMSCRIPTEN_BINDINGS(doravek_intake) {
   emscripten::function("intakeFitLongerSide", &fit_longer_side);
   emscripten::function("intakePdfRenderScale", &pdf_render_scale);
   emscripten::function("intakeLimits", &limits);
+  emscripten::function("intakeImageSize", &image_size);
   emscripten::function("intakeWithAttachmentContext", &with_attachment_context);
   emscripten::function("intakeJoinAttachmentTexts", &join_attachment_texts);
   emscripten::function("intakeAdmit", &admit);

@@ -4,6 +4,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include "doravek/office/docx_package.hpp"
 #include "doravek/office/excel.hpp"
 #include "doravek/office/legacy_word.hpp"
 #include "doravek/office/percent_repair.hpp"
@@ -37,7 +38,7 @@ val doc_text(const val& bytes) {
 }
 
 // entries: [{name, size}] with the sizes the archive declares, before anything is inflated.
-val xlsx_parts_to_read(const val& entries) {
+std::vector<doravek::office::zip_entry> zip_entries(const val& entries) {
   std::vector<doravek::office::zip_entry> list;
   const auto count = entries["length"].as<std::size_t>();
   for (std::size_t i = 0; i < count; ++i) {
@@ -45,16 +46,29 @@ val xlsx_parts_to_read(const val& entries) {
     const double size = entry["size"].as<double>();
     list.push_back({entry["name"].as<std::string>(), size > 0 ? static_cast<std::uint64_t>(size) : 0});
   }
-  const auto chosen = doravek::office::xlsx_parts_to_read(list);
+  return list;
+}
+
+val parts_selection(const doravek::result<std::vector<std::string>>& chosen, std::uint64_t limit, std::string_view too_large) {
   if (!chosen) return failure(chosen.error());
   val names = val::array();
   for (const auto& name : *chosen) names.call<void>("push", name);
   val out = val::object();
   out.set("ok", true);
   out.set("names", names);
-  out.set("limit", static_cast<double>(doravek::office::xlsx_xml_limit));
-  out.set("tooLarge", std::string(doravek::office::xlsx_too_large));
+  out.set("limit", static_cast<double>(limit));
+  out.set("tooLarge", std::string(too_large));
   return out;
+}
+
+val xlsx_parts_to_read(const val& entries) {
+  namespace o = doravek::office;
+  return parts_selection(o::xlsx_parts_to_read(zip_entries(entries)), o::xlsx_xml_limit, o::xlsx_too_large);
+}
+
+val docx_parts_to_read(const val& entries) {
+  namespace o = doravek::office;
+  return parts_selection(o::docx_parts_to_read(zip_entries(entries)), o::docx_xml_limit, o::docx_too_large);
 }
 
 // parts: [{name, data}] with the inflated entries.
@@ -75,6 +89,7 @@ std::string percent_repair(const std::string& text) { return doravek::office::yu
 EMSCRIPTEN_BINDINGS(doravek_office) {
   emscripten::function("docMetni", &doc_text);
   emscripten::function("xlsxParcalari", &xlsx_parts_to_read);
+  emscripten::function("docxParcalari", &docx_parts_to_read);
   emscripten::function("xlsxMetni", &xlsx_text);
   emscripten::function("yuzdeOnar", &percent_repair);
 }

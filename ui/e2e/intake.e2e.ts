@@ -180,6 +180,11 @@ describe("document intake in Chromium", () => {
     expect(sent[0].ink).toBeGreaterThan(0.001);
     expect(record).toMatchObject({ kind: "image", name: "Foto.JPG", pages: 1, ocr: true, ocrPages: 1, ocrCihaz: true, text: "FOTOĞRAF" });
     expect((await read("bozuk.jpg", {}, "x")).error).toBe("Görsel çözümlenemedi (bozuk dosya olabilir).");
+    // A header claiming 60 000 × 60 000 is refused before the browser decodes a pixel (the file's
+    // checksum is wrong, so a decode would have failed with the other message).
+    const huge = await read("dev.png", {}, "x");
+    expect(huge.error).toBe("Görsel çok büyük (60.000 × 60.000 piksel); en fazla 80 megapiksellik görseller okunabilir.");
+    expect(huge.sent).toEqual([]);
   });
 
   it("TIFF scans: every page in one call, 2,000 pixels at most, pages beyond the cap counted", async () => {
@@ -199,14 +204,25 @@ describe("document intake in Chromium", () => {
     expect(zero.record).toMatchObject({ pages: 2, ocrPages: 1, truncated: false });
     expect((await read("hep-sifir.tif", {}, "x")).error).toBe("TIF sayfaları görüntüye çevrilemedi.");
     expect((await read("bozuk.tif", {}, "x")).error).toMatch(/^TIF (dosyası çözülemedi \(bozuk olabilir\)|sayfaları görüntüye çevrilemedi)\.$/);
+    // A page whose tags claim 60 000 × 60 000 is refused from its tags, before any pixel is allocated.
+    const huge = await read("dev.tif", {}, "x");
+    expect(huge.error).toBe("TIF sayfası çok büyük (60.000 × 60.000 piksel); en fazla 80 megapiksellik sayfalar okunabilir.");
+    expect(huge.sent).toEqual([]);
     // The recogniser's own message reaches the user.
     expect((await read("tarama.tif", {}, { failure: deviceFailure })).error).toBe(deviceFailure);
   });
 
-  it("a damaged PDF fails with the renderer's own message, never a record", async () => {
-    const broken = await read("bozuk.pdf", {}, "x");
-    expect(broken.record).toBeUndefined();
-    expect(broken.error).toBeTruthy();
+  it("a locked, broken or cut PDF fails with a Turkish message, never a record", async () => {
+    const cases: [string, string][] = [
+      ["parolali.pdf", "Bu PDF parola korumalı. Parolasını kaldırıp (ya da parolasız bir kopyasını alıp) yeniden ekleyin."],
+      ["bozuk.pdf", "Bu dosya geçerli bir PDF değil ya da yapısı bozuk."],
+      ["yarim.pdf", "Bu dosya geçerli bir PDF değil ya da yapısı bozuk."],
+    ];
+    for (const [name, message] of cases) {
+      const failed = await read(name, {}, "x");
+      expect(failed.record, name).toBeUndefined();
+      expect(failed.error, name).toBe(message);
+    }
   });
 
   it("files dropped anywhere become chips with page counts, and the question carries their blocks", async () => {

@@ -15,6 +15,7 @@ interface IntakeExports {
   intakeFitLongerSide(width: number, height: number, maxSide: number): string;
   intakePdfRenderScale(width: number): number;
   intakeLimits(): string;
+  intakeImageSize(head: Uint8Array): string;
   intakeWithAttachmentContext(message: string, documents: string, budget: number): string;
   intakeJoinAttachmentTexts(documents: string, budget: number): string;
   intakeAdmit(entries: string, name: string, size: number, mode: string): string;
@@ -57,6 +58,8 @@ export interface CutText {
 }
 
 export interface IntakeLimits {
+  /** Pixels a picture or TIFF page may have; larger ones are refused before they are decoded. */
+  maxImagePixels: number;
   documentText: number;
   gather: number;
   maxOcrPages: number;
@@ -76,6 +79,10 @@ export interface IntakeLimits {
 
 let limits: IntakeLimits | undefined;
 export const intakeLimits = (): IntakeLimits => (limits ??= JSON.parse(intake().intakeLimits()) as IntakeLimits);
+
+/** Width and height from a PNG, JPEG, GIF, WebP or BMP header; null when none is found in `head`. */
+export const imageSize = (head: Uint8Array): { width: number; height: number } | null =>
+  JSON.parse(intake().intakeImageSize(head)) as { width: number; height: number } | null;
 
 /** The kind read from the name's ending (".docx" before ".doc"), or null when no reader takes it. */
 export const fileKindFromName = (name: string): FileKind | null =>

@@ -10,9 +10,8 @@ export interface ZipEntryInfo {
 }
 
 /** Which entries to inflate, and how many inflated bytes all of them may add up to. */
-export type XlsxSelection =
-  | { ok: true; names: string[]; limit: number; tooLarge: string }
-  | { ok: false; code: string; message: string };
+export type PartsSelection = { ok: true; names: string[]; limit: number; tooLarge: string };
+export type PartsChoice = PartsSelection | { ok: false; code: string; message: string };
 
 export interface XmlPart {
   name: string;
@@ -21,7 +20,8 @@ export interface XmlPart {
 
 interface OfficeExports {
   docMetni(bytes: Uint8Array): OfficeResult;
-  xlsxParcalari(entries: ZipEntryInfo[]): XlsxSelection;
+  xlsxParcalari(entries: ZipEntryInfo[]): PartsChoice;
+  docxParcalari(entries: ZipEntryInfo[]): PartsChoice;
   xlsxMetni(parts: XmlPart[]): string;
   yuzdeOnar(text: string): string;
 }
@@ -31,7 +31,9 @@ const office = () => engineExports<OfficeExports>();
 /** Plain text of a Word 97-2003 document. */
 export const docMetni = (bytes: Uint8Array): OfficeResult => office().docMetni(bytes);
 /** The workbook entries worth inflating, checked against their declared sizes. */
-export const xlsxParcalari = (entries: ZipEntryInfo[]): XlsxSelection => office().xlsxParcalari(entries);
+export const xlsxParcalari = (entries: ZipEntryInfo[]): PartsChoice => office().xlsxParcalari(entries);
+/** A Word package's XML parts worth inflating, checked against their declared sizes. */
+export const docxParcalari = (entries: ZipEntryInfo[]): PartsChoice => office().docxParcalari(entries);
 /** Plain text of a workbook from its inflated XML parts; parts that do not parse count as missing. */
 export const xlsxMetni = (parts: XmlPart[]): string => office().xlsxMetni(parts);
 /** On-device OCR output with misread percent signs ("9625'lik") put back as "%". */

@@ -10,11 +10,23 @@ export type { ExtractOptions, IntakeFile };
 
 /** The converter's raw text: each paragraph followed by a blank line. */
 export async function docxRawText(bytes: Uint8Array): Promise<string> {
-  const mammoth = await import("mammoth");
-  const arrayBuffer = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer;
+  await loadEngine();
+  const [mammoth, office] = await Promise.all([import("mammoth"), import("../office/officeText")]);
+  let packed: Uint8Array;
+  try {
+    packed = office.docxMetinPaketi(bytes);
+  } catch (error) {
+    throw new IntakeError(error instanceof Error ? error.message : office.docxBozuk);
+  }
+  const arrayBuffer = packed.buffer.slice(packed.byteOffset, packed.byteOffset + packed.byteLength) as ArrayBuffer;
   // The browser build reads `arrayBuffer`, the Node build `buffer`; both accept an ArrayBuffer.
   const input = { arrayBuffer, buffer: arrayBuffer } as unknown as Parameters<typeof mammoth.extractRawText>[0];
-  return (await (mammoth.default ?? mammoth).extractRawText(input)).value;
+  try {
+    return (await (mammoth.default ?? mammoth).extractRawText(input)).value;
+  } catch (error) {
+    console.warn("[intake] Word dosyası okunamadı:", error instanceof Error ? error.message : error);
+    throw new IntakeError(office.docxBozuk);
+  }
 }
 
 export async function extractDocx(file: IntakeFile): Promise<DocumentText> {

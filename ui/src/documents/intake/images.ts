@@ -1,15 +1,26 @@
 // Photos and TIFF scans: decoded, drawn to a canvas within the size caps, encoded as JPEG and read by
 // the OCR dispatcher. The TIFF decoder loads on first use.
-import { fitLongerSide, intakeLimits, mimeFromName, normaliseAndCut } from "../../engine/intake";
+import { fitLongerSide, imageSize, intakeLimits, mimeFromName, normaliseAndCut } from "../../engine/intake";
 import type { DocumentText } from "../../engine/intake";
 import { jpegBase64, release, surface } from "./canvas";
 import { type ExtractOptions, type IntakeFile, fileBytes, record } from "./file";
 import { HATA, IntakeError } from "./messages";
 import { type OcrImage, ocrDispatcher } from "./ocr";
 
-// A page this large would need gigabytes as RGBA; such a page is left out rather than let it take the
-// whole application down.
-const MAX_TIFF_PIXELS = 80_000_000;
+// A JPEG's metadata segments can push its frame header past the first bytes; a megabyte holds it
+// in every ordinary photo, and the whole file is read only when it does not.
+const HEADER_HEAD = 1024 * 1024;
+
+/**
+ * Checks the size a photo's header claims before the browser decodes it: a picture this large would
+ * need gigabytes as RGBA and take the whole application down. Throws the Turkish refusal.
+ */
+function checkPhotoSize(bytes: Uint8Array): void {
+  const size = imageSize(bytes.subarray(0, HEADER_HEAD)) ?? (bytes.length > HEADER_HEAD ? imageSize(bytes) : null);
+  if (!size) throw new IntakeError(HATA.gorselCozulemedi);
+  const { maxImagePixels } = intakeLimits();
+  if (size.width * size.height > maxImagePixels) throw new IntakeError(HATA.gorselCokBuyuk(size.width, size.height, maxImagePixels));
+}
 
 function readAsDataUrl(blob: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
@@ -29,9 +40,11 @@ const progressOf = (options: ExtractOptions) => (state: import("./ocr").OcrDurum
   options.onProgress?.(state ? { asama: "ocr", ...state } : { asama: "okuma" });
 
 export async function extractImage(file: IntakeFile, options: ExtractOptions = {}): Promise<DocumentText> {
+  const bytes = await fileBytes(file);
+  checkPhotoSize(bytes);
   let url: string;
   try {
-    url = await readAsDataUrl(asBlob(file, await fileBytes(file)));
+    url = await readAsDataUrl(asBlob(file, bytes));
   } catch {
     throw new IntakeError(HATA.gorselOkunamadi);
   }
@@ -65,7 +78,17 @@ type Utif = typeof import("utif2");
 let utif: Promise<Utif> | undefined;
 const loadUtif = () => (utif ??= import("utif2").then((m) => ((m as { default?: Utif }).default ?? m) as Utif));
 
-function tiffPage(library: Utif, buffer: ArrayBuffer, ifd: import("utif2").IFD): OcrImage | null {
+/** Width and height from a page's own tags (ImageWidth, ImageLength), read before any pixel is. */
+function declaredTiffSize(ifd: import("utif2").IFD): { width: number; height: number } {
+  const tag = (id: number) => Number((ifd as Record<string, unknown[] | undefined>)[`t${id}`]?.[0]) || 0;
+  return { width: tag(256), height: tag(257) };
+}
+
+type TiffPage = OcrImage | { tooLarge: { width: number; height: number } } | null;
+
+function tiffPage(library: Utif, buffer: ArrayBuffer, ifd: import("utif2").IFD): TiffPage {
+  const declared = declaredTiffSize(ifd);
+  if (declared.width * declared.height > intakeLimits().maxImagePixels) return { tooLarge: declared };
   try {
     library.decodeImage(buffer, ifd);
   } catch {
@@ -73,7 +96,7 @@ function tiffPage(library: Utif, buffer: ArrayBuffer, ifd: import("utif2").IFD):
   }
   const width = Number(ifd.width) || 0;
   const height = Number(ifd.height) || 0;
-  if (width <= 0 || height <= 0 || width * height > MAX_TIFF_PIXELS) return null;
+  if (width <= 0 || height <= 0 || width * height > intakeLimits().maxImagePixels) return null;
   let rgba: Uint8Array;
   try {
     rgba = library.toRGBA8(ifd);
@@ -115,10 +138,13 @@ export async function extractTif(file: IntakeFile, options: ExtractOptions = {})
   if (!ifds.length) throw new IntakeError(HATA.tifSayfaYok);
   const limit = Math.max(0, options.maxOcrPages ?? intakeLimits().maxOcrPages);
   const images: OcrImage[] = [];
+  let tooLarge: { width: number; height: number } | undefined;
   for (const ifd of ifds.slice(0, limit)) {
-    const image = tiffPage(library, buffer, ifd);
-    if (image) images.push(image);
+    const page = tiffPage(library, buffer, ifd);
+    if (page && "tooLarge" in page) tooLarge ??= page.tooLarge;
+    else if (page) images.push(page);
   }
+  if (!images.length && tooLarge) throw new IntakeError(HATA.tifCokBuyuk(tooLarge.width, tooLarge.height, intakeLimits().maxImagePixels));
   if (!images.length) throw new IntakeError(HATA.tifGoruntuYok);
   const ocr = await ocrDispatcher();
   const text = normaliseAndCut(await ocr.ocrPages(images, progressOf(options)));

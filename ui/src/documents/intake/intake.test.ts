@@ -56,6 +56,9 @@ describe("extractFile", () => {
       [textFile("tablo.xls", "x"), {}, HATA.desteklenmiyor],
       [textFile("bozuk.doc", "bu bir Word belgesi değil"), {}, "Word belgesi okunamadı."],
       [textFile("bozuk.udf", "PK yok"), {}, "UDF dosyası açılamadı (bozuk arşiv olabilir)."],
+      // 100 MiB of XML packed into about 100 KB: refused from the ZIP directory, before inflating.
+      [fixtureFile("bomba.docx"), {}, "Word dosyası çok büyük; açıldığında izin verilen boyutu aşıyor."],
+      [textFile("bozuk.docx", "PK yok"), {}, "Word dosyası açılamadı (bozuk ya da eksik olabilir)."],
     ];
     for (const [file, options, message] of cases) await expect(extractFile(file, options), file.name).rejects.toThrow(message);
     // The size limit in whole MiB, rounded.

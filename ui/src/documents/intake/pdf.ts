@@ -70,10 +70,34 @@ async function renderPage(page: PdfPage): Promise<OcrImage> {
   }
 }
 
+/**
+ * The renderer's failures in words a lawyer can act on; its own (English) text goes to the log. A
+ * protected file is told apart from a broken one; everything else, a file cut short included, reads
+ * as damaged.
+ */
+function pdfFailure(error: unknown): IntakeError {
+  if (error instanceof IntakeError) return error;
+  const name = error instanceof Error || (typeof error === "object" && error !== null) ? String((error as { name?: unknown }).name ?? "") : "";
+  const message = error instanceof Error ? error.message : String(error);
+  console.warn(`[intake] PDF okunamadı (${name || "hata"}): ${message}`);
+  if (name === "PasswordException") return new IntakeError(HATA.pdfParolali);
+  if (name === "InvalidPDFException") return new IntakeError(HATA.pdfGecersiz);
+  return new IntakeError(HATA.pdfOkunamadi);
+}
+
 export async function extractPdf(file: IntakeFile, options: ExtractOptions = {}): Promise<DocumentText> {
   const library = await loadPdfjs();
+  const data = await fileBytes(file);
+  try {
+    return await readPdf(library, file, data, options);
+  } catch (error) {
+    throw pdfFailure(error);
+  }
+}
+
+async function readPdf(library: Pdfjs, file: IntakeFile, data: Uint8Array, options: ExtractOptions): Promise<DocumentText> {
   const document = await library.getDocument({
-    data: await fileBytes(file),
+    data,
     isEvalSupported: false,
     WasmFactory,
     StandardFontDataFactory,

@@ -102,6 +102,11 @@ with tempfile.TemporaryDirectory() as tmp:
 
     write("metin.pdf", text_pdf(["Birinci sayfa: kira sozlesmesi ve tahliye talebi   ",
                                  "Ikinci sayfa: deliller ve hukuki sebepler"]))
+    # The same PDF locked with a password by Ghostscript, and one cut short inside its first object.
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-sOwnerPassword=sahip",
+                    "-sUserPassword=gizli", "-o", os.path.join(out, "parolali.pdf"), os.path.join(out, "metin.pdf")],
+                   check=True, capture_output=True)
+    write("yarim.pdf", open(os.path.join(out, "metin.pdf"), "rb").read()[:60])
     write("ince-249.pdf", text_pdf(pages_of(249, 10)))
     write("ince-250.pdf", text_pdf(pages_of(250, 10)))
     write("ince-199.pdf", text_pdf(pages_of(199, 2)))
@@ -151,6 +156,26 @@ with tempfile.TemporaryDirectory() as tmp:
                     "--convert-to", "docx:MS Word 2007 XML", "--outdir", tmp, fodt], check=True, capture_output=True)
     write("teblig.docx", open(os.path.join(tmp, "teblig.docx"), "rb").read())
 
+    # A zip bomb: the LibreOffice petition with one more XML part of 100 MiB of blanks, which deflate
+    # packs into about 100 KB.
+    import zipfile
+    with zipfile.ZipFile(os.path.join(tmp, "dilekce.docx")) as source, \
+            zipfile.ZipFile(os.path.join(out, "bomba.docx"), "w", zipfile.ZIP_DEFLATED, compresslevel=9) as bomb:
+        for item in source.infolist():
+            bomb.writestr(item, source.read(item.filename))
+        with bomb.open("word/bomba.xml", "w", force_zip64=True) as part:
+            for _ in range(100):
+                part.write(b" " * (1 << 20))
+
+    # A picture whose header claims 60 000 × 60 000 pixels: a real PNG from ImageMagick with its
+    # IHDR width and height rewritten (the pixels never get decoded, so the checksum is left as is).
+    small = os.path.join(tmp, "kucuk.png")
+    magick("-size", "40x30", "xc:white", small)
+    png = bytearray(open(small, "rb").read())
+    assert png[12:16] == b"IHDR"
+    png[16:24] = (60000).to_bytes(4, "big") * 2
+    write("dev.png", bytes(png))
+
 def tiff(pages):
     """Uncompressed greyscale TIFF, one IFD per (width, height); pixels black on the left half."""
     import struct
@@ -174,6 +199,18 @@ def tiff(pages):
     return bytes(out)
 
 
+def huge_tiff_page(width, height):
+    """One page whose tags claim width × height pixels over a strip of 16 bytes."""
+    import struct
+    tags = [(256, 4, width), (257, 4, height), (258, 3, 8), (259, 3, 1), (262, 3, 1), (273, 4, 8 + 2 + 9 * 12 + 4),
+            (277, 3, 1), (278, 4, height), (279, 4, 16)]
+    ifd = struct.pack("<H", len(tags))
+    for tag, kind, value in tags:
+        ifd += struct.pack("<HHI", tag, kind, 1) + (struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value))
+    return b"II*\x00" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + b"\x00" * 16
+
+
+write("dev.tif", huge_tiff_page(60000, 60000))
 write("sifir-sayfa.tif", tiff([(0, 0), (64, 32)]))
 write("hep-sifir.tif", tiff([(0, 0), (0, 10)]))
 

@@ -35,6 +35,19 @@ export async function maskeliOnizleme(_caseFileId: string | null | undefined, te
   return harita.onizleme(text, adlar);
 }
 
+/**
+ * A text masked by a masker of its own, whatever the user's masking preference: for texts that go
+ * to people rather than to a model (feedback), where nothing is ever restored.
+ */
+export function kaliciMaskele(text: string): string {
+  const masker = new Masker();
+  try {
+    return masker.gizle(text).text;
+  } finally {
+    masker.birak();
+  }
+}
+
 /** The masking session of one server call. */
 export function maskePaketi(): MaskePaketi {
   const aktif = maskeAcik();

@@ -1,10 +1,13 @@
 import type { AccountStanding } from "./accountStanding";
 import { backend } from "../backend/client";
+import { config } from "../config";
 
 const longDate = (iso?: string | null) =>
   iso ? new Date(iso).toLocaleDateString("tr-TR", { timeZone: "Europe/Istanbul", day: "numeric", month: "long", year: "numeric" }) : null;
 
-export function BlockingPanel({ standing, onExport }: { standing: NonNullable<AccountStanding>; onExport?: () => void }) {
+// The account's data export does not exist yet, so there is no download button that would do
+// nothing; the panel says where a copy can be asked for instead.
+export function BlockingPanel({ standing }: { standing: NonNullable<AccountStanding> }) {
   const closed = standing.durum === "kapatilacak";
   return (
     <div className="blocking" role="alertdialog" aria-modal="true">
@@ -16,9 +19,9 @@ export function BlockingPanel({ standing, onExport }: { standing: NonNullable<Ac
             Hesabınız ve verileriniz {longDate(standing.kalici_at) ?? "30 gün içinde"} silinecek.
           </p>
         )}
-        <button className="button button--primary button--wide" onClick={onExport}>
-          Verilerimi indir
-        </button>
+        <p className="auth__subtitle">
+          Verilerinizin bir kopyasını <a href={`mailto:${config.supportEmail}`}>{config.supportEmail}</a> adresine yazarak isteyebilirsiniz.
+        </p>
         <button className="button button--ghost button--wide" onClick={() => void backend.auth.signOut({ scope: "local" })}>
           Çıkış yap
         </button>

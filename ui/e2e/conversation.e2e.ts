@@ -167,6 +167,31 @@ describe("assistant conversations", () => {
     await expect(lastAnswer(page).innerText()).resolves.not.toContain("geç gelen metin");
   });
 
+  it("stops watching for a stall once done arrives, even while the body stays open", async () => {
+    await app.backend.registerFixture("morun-sohbet", {
+      times: 1,
+      events: [text("Kira tespit davası her zaman açılabilir. "), done, { data: { type: "stage", key: "son", status: "done" }, delay_ms: 4_000 }],
+    });
+    await ask(page, "Kira tespit davası ne zaman açılır?");
+    await lastAnswer(page).getByText("Kira tespit davası her zaman açılabilir.").waitFor();
+    // Past the 40 s stall watch while the server still holds the body: nothing is cut.
+    await page.clock.fastForward(45_000);
+    await page.locator('[data-testid="answer-turn"][data-status="done"]').last().waitFor({ timeout: 15_000 });
+    await expect(lastAnswer(page).getByRole("alert").count()).resolves.toBe(0);
+    await expect(page.getByText("Bağlantı koptu").count()).resolves.toBe(0);
+  });
+
+  it("fails a turn on the server's error event at once, without waiting for the body to end", async () => {
+    await app.backend.registerFixture("morun-sohbet", {
+      times: 1,
+      events: [text("Yarım "), { data: { type: "error", message: "Yanıt üretilirken bir sorun oluştu." } }, text("hiç gelmemeli", 60_000), done],
+    });
+    await ask(page, "Tahliye taahhüdü nasıl geçerli olur?");
+    // The body stays open for a minute after the error; the answer fails long before that.
+    await expect(lastAnswer(page).getByRole("alert").innerText({ timeout: 15_000 })).resolves.toContain("Yanıt üretilirken bir sorun oluştu.");
+    await expect(lastAnswer(page).getAttribute("data-status")).resolves.toBe("error");
+  });
+
   it("fails a turn with no text within 120 s with the time-out message", async () => {
     await app.backend.registerFixture("morun-sohbet", {
       times: 1,
@@ -307,5 +332,33 @@ describe("assistant conversations", () => {
     await expect(lastAnswer(page).getAttribute("data-status")).resolves.toBe("done");
     // Whatever part arrived before the cut is not repeated.
     await expect(lastAnswer(page).innerText()).resolves.toMatch(/^[^]*?1\. Zamanaşımı beş yıldır\.(?![^]*Zamanaşımı beş yıldır)/);
+  });
+
+  it("folds the sidebar to the rail while a conversation is on screen and offers the server's suggestions", async () => {
+    const root = page.getByTestId("app-root");
+    await page.getByRole("button", { name: "Yeni sohbet" }).click();
+    await page.locator(".frame.frame--expanded").waitFor();
+
+    await app.backend.registerFixture("morun-sohbet", {
+      times: 1,
+      events: [
+        text("Arabuluculuk işçilik alacaklarında dava şartıdır.", 300),
+        { data: { type: "suggest", items: ["Arabuluculuk süresi ne kadar?", { text: "Anlaşamama tutanağı nasıl alınır?" }, "", 7] } },
+        done,
+      ],
+    });
+    await ask(page, "İşçilik alacağında arabuluculuk zorunlu mu?");
+    await lastAnswer(page).waitFor();
+    await expect(root.getAttribute("class")).resolves.not.toContain("frame--expanded");
+    await page.locator('[data-testid="answer-turn"][data-status="done"]').last().waitFor();
+
+    const offered = lastAnswer(page).getByRole("group", { name: "Önerilen sorular" }).getByRole("button");
+    await expect(offered.allInnerTexts()).resolves.toEqual(["Arabuluculuk süresi ne kadar?", "Anlaşamama tutanağı nasıl alınır?"]);
+    await app.backend.registerFixture("morun-sohbet", { times: 1, events: [text("Üç hafta, zorunlu hâllerde bir hafta uzar."), done] });
+    const before = (await app.backend.functionCalls("morun-sohbet")).length;
+    await offered.first().click();
+    await page.getByTestId("question-turn").last().getByText("Arabuluculuk süresi ne kadar?").waitFor();
+    const calls = await app.functionCallsAtLeast("morun-sohbet", before + 1);
+    expect(calls.at(-1)!.body.query).toContain("Arabuluculuk süresi ne kadar?");
   });
 });

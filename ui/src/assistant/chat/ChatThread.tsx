@@ -37,6 +37,32 @@ function ResearchPlan({ message }: { message: ChatMessage }) {
   );
 }
 
+/** A suggestion as the server words it: a string, or an object carrying its text. */
+function suggestionText(item: unknown): string {
+  if (typeof item === "string") return item.trim();
+  if (item && typeof item === "object") {
+    const { text, soru, label } = item as { text?: unknown; soru?: unknown; label?: unknown };
+    const found = [text, soru, label].find((value) => typeof value === "string");
+    return typeof found === "string" ? found.trim() : "";
+  }
+  return "";
+}
+
+/** The server's follow-up suggestions under the latest answer, shown as worded; one asks it. */
+function Suggestions({ items, onAsk }: { items?: unknown[]; onAsk: (text: string) => void }) {
+  const texts = [...new Set((items ?? []).map(suggestionText).filter(Boolean))];
+  if (!texts.length) return null;
+  return (
+    <div className="turn__suggestions" aria-label="Önerilen sorular" role="group">
+      {texts.map((text) => (
+        <button key={text} type="button" className="chip-button" onClick={() => onAsk(text)}>
+          {text}
+        </button>
+      ))}
+    </div>
+  );
+}
+
 const variantLabel: Record<string, string> = { counter: "Karşı argüman", research: "Derin araştırma" };
 
 function Answer({ message, session, latest }: { message: ChatMessage; session: ChatSession; latest: boolean }) {
@@ -74,6 +100,7 @@ function Answer({ message, session, latest }: { message: ChatMessage; session: C
           )}
         </div>
       )}
+      {plain && latest && <Suggestions items={message.suggestions} onAsk={(text) => void session.followUp(text)} />}
       {plain && latest && (
         <div className="turn__actions">
           <button type="button" className="button button--ghost" onClick={() => void session.submitCounter(message.id)}>

@@ -425,10 +425,16 @@ export class ChatSession {
           if (typeof event.text === "string" && this.state.chatId) this.summary = { chatId: this.state.chatId, text: event.text, covered: history.covers };
           break;
         case "done":
+          // The answer is complete: nothing more to watch for, whenever the body itself ends.
           sawDone = true;
+          clearTimers();
           break;
         case "error":
+          // Acted on at once: the answer fails now and the connection is let go, rather than
+          // waiting for the server to close the body.
           serverError = { message: String(event.message ?? "") || messages.empty, code: typeof event.code === "string" ? event.code : undefined };
+          fail(serverError);
+          request.abort.abort();
           break;
       }
     });
@@ -466,12 +472,13 @@ export class ChatSession {
       const stream = await startConversationCall("morun-sohbet", body, request.abort.signal);
       await readEventStream(stream, onEvent);
       onEvent.bosalt();
+      if (serverError) return;
       if (request.cancelled) this.cancelled(answerId, typewriter, writeFinal);
-      else if (serverError) fail(serverError);
       else if (sawDone) typewriter.end();
       else await recover(messages.droppedWithoutDone, timing.recoveryMs);
     } catch (error) {
       onEvent.bosalt();
+      if (serverError) return;
       if (request.cancelled) this.cancelled(answerId, typewriter, writeFinal);
       else if (timedOut) await recover(messages.noTextInTime, timing.recoveryMs);
       else if (error instanceof ServerError) fail({ message: error.message, code: error.code });
@@ -657,9 +664,16 @@ export class ChatSession {
         clearTimeout(firstText);
         received += event.delta;
         typewriter.push(event.delta);
-      } else if (event.type === "done") sawDone = true;
-      else if (event.type === "error") serverError = { message: String(event.message ?? "") || messages.empty, code: typeof event.code === "string" ? event.code : undefined };
-      else options.onEvent(event);
+      } else if (event.type === "done") {
+        sawDone = true;
+        clearTimeout(firstText);
+      } else if (event.type === "error") {
+        // Acted on at once; the connection is let go instead of waiting for the body to end.
+        serverError = { message: String(event.message ?? "") || messages.empty, code: typeof event.code === "string" ? event.code : undefined };
+        clearTimeout(firstText);
+        fail(serverError);
+        request.abort.abort();
+      } else options.onEvent(event);
     });
     const fail = (error: { message: string; code?: string }) => {
       finalised = true;
@@ -688,12 +702,13 @@ export class ChatSession {
       const stream = await options.start(request.abort.signal);
       await readEventStream(stream, onEvent);
       onEvent.bosalt();
+      if (serverError) return;
       if (request.cancelled) this.cancelled(id, typewriter, writeFinal);
-      else if (serverError) fail(serverError);
       else if (sawDone) typewriter.end();
       else await healOrFail(false);
     } catch (error) {
       onEvent.bosalt();
+      if (serverError) return;
       if (request.cancelled) this.cancelled(id, typewriter, writeFinal);
       else if (timedOut) fail({ message: options.lateMessage });
       else if (error instanceof ServerError) fail({ message: error.message, code: error.code });

@@ -142,6 +142,9 @@ export function MainFrame() {
     logPageView(settings ? "settings" : view === "workspace" ? `workspace/${mode}` : view);
   }, [view, mode, settings]);
 
+  // A conversation on screen (an answer running, or one read) takes the room: the sidebar folds to
+  // the rail; an empty workspace gives it back.
+  const reportWorkspacePhase = useCallback((busy: boolean) => setPhase(busy ? "busy" : "empty"), []);
   useEffect(() => {
     if (phase === "busy") setExpandedRaw(false);
     else if (!narrow) setExpandedRaw(local.get(keys.sidebarExpanded) !== "0");
@@ -232,6 +235,7 @@ export function MainFrame() {
             conversationId={activeConversation}
             onConversationCreated={setActiveConversation}
             onListsChanged={conversationLists.refresh}
+            onBusyChange={reportWorkspacePhase}
           />
         )}
       </main>

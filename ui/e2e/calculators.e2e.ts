@@ -97,6 +97,11 @@ describe("calculators page", () => {
     await expect(shown(page, "ihbar")).resolves.toBe("560.000,00 TL");
     await page.getByLabel("Brüt aylık ücret (TL)").fill("0");
     await expect(page.getByRole("alert").innerText()).resolves.toContain("Brüt aylık ücret pozitif olmalı.");
+    // An exit before the first half year the ceiling is known for: refused, not computed.
+    await page.getByLabel("Brüt aylık ücret (TL)").fill("300.000");
+    await page.getByLabel("İşe giriş").fill("2014-01-01");
+    await page.getByLabel("Çıkış").fill("2018-10-01");
+    await expect(page.getByRole("alert").innerText()).resolves.toContain("kıdem tazminatı tavanı kayıtlı değil (01.01.2019 öncesi)");
   });
 
   it("accrues a contractual rate on the cover account and opens on the kapak event", async () => {

@@ -92,6 +92,24 @@ describe("calculators from the interface", () => {
     expect(r.toplam).toBe(511588.46);
   });
 
+  it("refuses severance for an exit the ceiling data does not reach, naming the period", () => {
+    const data = builtinLegalData();
+    const constants = data.laborConstants[String(laborYear(data, 2026))];
+    const cases: [string, string][] = [
+      ["2018-12-31", "(01.01.2019 öncesi)"],
+      ["2020-09-15", "(01.07.2020 – 31.12.2020)"],
+    ];
+    for (const [cikis, period] of cases) {
+      const r = labourReceivables({ giris: "2015-01-01", cikis, brutUcret: 100000 }, constants);
+      if (!isCalcError(r)) throw new Error(`${cikis}: expected a refusal`);
+      expect(r.kod).toBe("TAVAN_YOK");
+      expect(r.mesaj).toContain(period);
+    }
+    const ok = labourReceivables({ giris: "2015-01-01", cikis: "2023-03-01", brutUcret: 100000 }, constants);
+    if (isCalcError(ok)) throw new Error(ok.mesaj);
+    expect(ok.kidem.tavan).toBe(19982.83);
+  });
+
   it("computes sentence execution and offers the category table and notes", () => {
     const r = sentenceExecution({ sucTuru: "genel", cezaYil: 10, hapisBaslangic: "2026-01-01" });
     if (isCalcError(r)) throw new Error(r.mesaj);

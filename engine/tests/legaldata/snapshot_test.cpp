@@ -233,7 +233,7 @@ TEST(SnapshotFromTables, BuildsEveryPartFromTheRows) {
   EXPECT_EQ(y2027.kidem_tavani_donemleri[2].from, d(2028, 1, 1));
   EXPECT_EQ(s->labor.at(2028).kidem_tavani_donemleri.size(), 3u);
   EXPECT_EQ(s->labor.at(2028).aylik_calisma_saati, 225);
-  EXPECT_EQ(severance_ceiling_at(y2027, d(2027, 8, 15)).value, 90000);
+  EXPECT_EQ(severance_ceiling_at(y2027, d(2027, 8, 15))->value, 90000);
 
   EXPECT_FALSE(s->unverified.fees);
   EXPECT_TRUE(s->unverified.aaut);  // one row is an estimate

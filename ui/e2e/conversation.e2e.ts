@@ -354,6 +354,7 @@ describe("assistant conversations", () => {
 
     const offered = lastAnswer(page).getByRole("group", { name: "Önerilen sorular" }).getByRole("button");
     await expect(offered.allInnerTexts()).resolves.toEqual(["Arabuluculuk süresi ne kadar?", "Anlaşamama tutanağı nasıl alınır?"]);
+    await page.screenshot({ path: `${repoRoot}/build/e2e/suggestions.png` });
     await app.backend.registerFixture("morun-sohbet", { times: 1, events: [text("Üç hafta, zorunlu hâllerde bir hafta uzar."), done] });
     const before = (await app.backend.functionCalls("morun-sohbet")).length;
     await offered.first().click();

@@ -114,7 +114,7 @@ TEST(Labour, ServiceLengthBorrowingAndNoticeWeeks) {
       {d(2026, 1, 1), d(2026, 6, 1), 0, 5, 0, 2},      // 5 months
       {d(2024, 1, 1), d(2025, 7, 1), 1, 6, 0, 6},      // exactly 18 months
       {d(2024, 1, 2), d(2025, 7, 1), 1, 5, 29, 4},     // a day short of 18 months
-      {d(2026, 1, 1), d(2026, 7, 1), 0, 6, 0, 4},
+      {d(2025, 7, 1), d(2026, 1, 1), 0, 6, 0, 4},
       {d(2023, 1, 1), d(2026, 1, 1), 3, 0, 0, 8},
       {d(2023, 1, 2), d(2026, 1, 1), 2, 11, 30, 8},    // borrows December's 31 days: 35 months 30 days = 36
       {d(2020, 2, 29), d(2021, 2, 28), 0, 11, 30, 4},  // leap day entry

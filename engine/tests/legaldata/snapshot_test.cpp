@@ -327,7 +327,7 @@ TEST(SnapshotJson, ShowsHolidaysByDateAndTheSource) {
   EXPECT_EQ(j["holidays"]["2026-10-28"], (json{{"name", "Cumhuriyet Bayramı arefesi"}, {"half", true}}));
   EXPECT_EQ(j["aautSteps"]["2026"].back(), (json{{"upperLimit", nullptr}, {"percentage", 1}}));
   EXPECT_EQ(j["interestRates"][2]["periodEnd"], nullptr);
-  EXPECT_EQ(j["laborConstants"]["2026"]["kidemTavaniDonemleri"][5]["from"], "2026-07-01");
+  EXPECT_EQ(j["laborConstants"]["2026"]["kidemTavaniDonemleri"].back()["from"], "2026-01-01");
 
   // The parts read back the way the calculators hand them in.
   EXPECT_EQ(holidays_from_rows(j["holidays"]), builtin_snapshot().holidays);

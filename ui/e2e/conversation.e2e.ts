@@ -286,6 +286,8 @@ describe("assistant conversations", () => {
     await page.getByTestId("thread").waitFor();
     await page.locator('[data-testid="answer-turn"][data-status="streaming"]').waitFor({ state: "detached" });
     await expect(page.getByTestId("thread").innerText()).resolves.toBe(shown);
+    // The conversation on screen folded the sidebar to the rail; its history entry opens it again.
+    await page.getByRole("button", { name: /^Sohbet geçmişi/ }).click();
 
     await entry.getByRole("button", { name: "Sil", exact: true }).click();
     await entry.waitFor({ state: "detached" });

@@ -17,8 +17,19 @@ echo "[build] arayüz"
 (cd "$root/ui" && npx tsc --noEmit && npx vite build --logLevel warn)
 
 echo "[build] yerel ağaç"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORAVEK_WINDOWS_BUILD="$root/build-windows" >/dev/null
 cmake --build "$root/build" -j "$jobs" >"$root/build/build.log" 2>&1 || {
   grep -E -A5 "error|Error" "$root/build/build.log" | head -80
+  exit 1
+}
+
+# The Windows program (doravek.exe) and its test programs, cross-built with mingw-w64; the native
+# tree's tests run them under Wine. The compressed interface comes from the native tree.
+echo "[build] Windows programı (mingw-w64)"
+mkdir -p "$root/build-windows"
+cmake -S "$root" -B "$root/build-windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.toolchain.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DDORAVEK_NATIVE_HOST_BUILD="$root/build/host" >/dev/null
+cmake --build "$root/build-windows" -j "$jobs" >"$root/build-windows/build.log" 2>&1 || {
+  grep -E -A5 "error|Error" "$root/build-windows/build.log" | head -80
   exit 1
 }

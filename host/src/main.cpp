@@ -1,14 +1,9 @@
 // Start-up of the desktop host: port, single instance, services, UI server, bridge, main window,
-// event loop — in that order.
-#include <pthread.h>
-#include <spawn.h>
-#include <unistd.h>
-
-#include <climits>
-#include <mutex>
+// event loop — in that order. The same on every system; the entry points in entry/ only turn the
+// process's command line into UTF-8 arguments.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +15,8 @@
 #include "doravek/host/single_instance.hpp"
 #include "doravek/host/startup.hpp"
 #include "doravek/host/ui_server.hpp"
-
-extern char** environ;
+#include "entry/run_host.hpp"
+#include "os/os.hpp"
 
 namespace {
 
@@ -35,23 +30,15 @@ struct context {
 
 // The context is built on a helper thread with a large stack, as the window shell expects.
 std::optional<context> build_context(std::uint16_t port) {
-  struct job {
-    std::uint16_t port;
-    std::optional<context> out;
-  } work{port, std::nullopt};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
-  pthread_t thread;
-  auto body = [](void* p) -> void* {
-    auto* w = static_cast<job*>(p);
+  std::optional<context> out;
+  const bool ran = os::run_with_stack(8 * 1024 * 1024, [&] {
     try {
       context c;
       c.assets = &embedded_assets();
-      if (!c.assets->find("/index.html")) return nullptr;
+      if (!c.assets->find("/index.html")) return;
       c.policy = configured_content_security_policy();
       c.window.label = std::string(config::main_window_label);
-      c.window.url = config::content_url(w->port);
+      c.window.url = config::content_url(port);
       c.window.title = std::string(config::product_name);
       c.window.language = std::string(config::interface_language);
       c.window.width = config::main_window_width;
@@ -64,25 +51,16 @@ std::optional<context> build_context(std::uint16_t port) {
       c.window.bridge_script = config::development_build
                                    ? config::bridge_script_for(injected_bridge_script(), c.window.bridge_origins)
                                    : std::string(injected_bridge_script());
-      if (c.window.bridge_script.empty()) return nullptr;
-      w->out = std::move(c);
+      if (c.window.bridge_script.empty()) return;
+      out = std::move(c);
     } catch (...) {
     }
-    return nullptr;
-  };
-  if (pthread_create(&thread, &attr, body, &work) != 0) {
+  });
+  if (!ran) {
     std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
     std::abort();
   }
-  pthread_attr_destroy(&attr);
-  pthread_join(thread, nullptr);
-  return std::move(work.out);
-}
-
-std::string current_directory() {
-  std::error_code ec;
-  auto cwd = std::filesystem::current_path(ec);
-  return ec ? std::string() : cwd.string();
+  return out;
 }
 
 bool env_flag(const char* name) {
@@ -97,8 +75,9 @@ std::string env_or(const char* name, std::string_view fallback) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
+namespace doravek::host {
+
+int run_host(std::vector<std::string> args) {
   const bool stdio_mode = env_flag("DORAVEK_BRIDGE_STDIO");
 
   const std::uint16_t port = choose_port(config::port_candidates);
@@ -112,7 +91,7 @@ int main(int argc, char** argv) {
     if (!ui || !app) return;
     ui->dispatch([app, forwarded = std::move(forwarded), cwd = std::move(cwd)] { app->handle_activation(forwarded, cwd); });
   };
-  auto instance = single_instance::acquire(format_forwarded(current_directory(), args), on_activation);
+  auto instance = single_instance::acquire(format_forwarded(os::current_directory(), args), on_activation);
   if (!instance) {
     std::fprintf(stderr, "[single-instance] %s\n", instance.error().message.c_str());
   } else if ((*instance)->current_role() == single_instance::role::forwarded) {
@@ -129,7 +108,7 @@ int main(int argc, char** argv) {
   if (stdio_mode) {
     shell = make_stdio_platform();
   } else {
-    auto made = make_window_platform(argc, argv);
+    auto made = make_window_platform();
     if (!made) {
       std::fprintf(stderr, "%s\n", made.error().message.c_str());
       return 1;
@@ -144,11 +123,7 @@ int main(int argc, char** argv) {
   services.restart = [&]() -> doravek::result<void> {
     // The next copy must not find this one still holding the single-instance lock.
     if (instance) (*instance)->release();
-    std::vector<char*> child_argv;
-    for (auto& a : args) child_argv.push_back(a.data());
-    child_argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, child_argv.data(), environ) != 0)
+    if (!os::start_process(os::own_executable(), std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end())))
       return doravek::fail("restart.spawn", "host", "Uygulama yeniden başlatılamadı.");
     shell->quit(0);
     return {};
@@ -195,7 +170,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (stdio_mode) {
-    bridge::json ready{{"ready", true}, {"port", port}, {"url", ctx->window.url}, {"pid", ::getpid()},
+    bridge::json ready{{"ready", true}, {"port", port}, {"url", ctx->window.url}, {"pid", os::process_id()},
                        {"commands", table.names()}};
     std::printf("%s\n", ready.dump().c_str());
     std::fflush(stdout);
@@ -212,3 +187,5 @@ int main(int argc, char** argv) {
   std::fflush(stderr);
   std::_Exit(status);
 }
+
+}  // namespace doravek::host

@@ -1,37 +1,12 @@
 #include "doravek/host/startup.hpp"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "doravek/text/turkish.hpp"
 #include "doravek/text/utf.hpp"
+#include "os/os.hpp"
 
 namespace doravek::host {
 
 namespace {
-
-bool try_listen(std::uint16_t port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo("127.0.0.1", std::to_string(port).c_str(), &hints, &found) != 0) return false;
-  bool ok = false;
-  for (addrinfo* a = found; a && !ok; a = a->ai_next) {
-    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
-    // As the server will: a port whose last connections linger in TIME_WAIT is still free.
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    ok = ::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 128) == 0;
-    ::close(fd);
-  }
-  freeaddrinfo(found);
-  return ok;
-}
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -46,7 +21,7 @@ bool is_word(char32_t c) {
 
 std::uint16_t choose_port(std::span<const std::uint16_t> candidates) {
   for (std::uint16_t port : candidates)
-    if (try_listen(port)) return port;
+    if (os::can_listen(port)) return port;
   return candidates.empty() ? 0 : candidates.front();
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "doravek/text/utf.hpp"
+#include "os/os.hpp"
 
 namespace doravek::host {
 
@@ -329,10 +330,7 @@ result<std::unique_ptr<ui_server>> ui_server::start(options opts) {
   // its connections; a taken port must fail to bind instead.
   // Headers and body go out as separate writes; without this, small pages wait on delayed ACKs.
   self->server.set_tcp_nodelay(true);
-  self->server.set_socket_options([](int sock) {
-    int on = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  });
+  self->server.set_socket_options([](auto sock) { os::claim_port_alone(static_cast<std::intptr_t>(sock)); });
   // A few workers: a web view keeps idle keep-alive and preconnected sockets open, and with a single
   // worker each of them would stall every other request until it times out.
   self->server.new_task_queue = [] { return new httplib::ThreadPool(4); };

@@ -1,19 +1,13 @@
 #include "doravek/host/updater.hpp"
 
-#include <curl/curl.h>
-#include <fcntl.h>
 #include <sodium.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
+#include <algorithm>
+#include <cstdio>
 #include <mutex>
 
-extern char** environ;
+#include "os/https_fetch.hpp"
+#include "os/os.hpp"
 
 namespace doravek::host {
 
@@ -21,20 +15,9 @@ namespace {
 
 using json = nlohmann::json;
 
-// RAII for curl's handles, so no code path forgets a cleanup.
-struct curl_easy_deleter {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-struct curl_slist_deleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-using curl_ptr = std::unique_ptr<CURL, curl_easy_deleter>;
-using curl_slist_ptr = std::unique_ptr<curl_slist, curl_slist_deleter>;
-
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     if (sodium_init() < 0) std::fprintf(stderr, "[guncelleme] libsodium başlatılamadı\n");
   });
 }
@@ -62,85 +45,6 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     text.remove_prefix(nl + 1);
   }
   return lines;
-}
-
-struct transfer {
-  std::string body;
-  std::uint64_t cap = 0;
-  bool too_large = false;
-  bool started = false;
-  CURL* handle = nullptr;
-  const std::function<void(const download_progress&)>* progress = nullptr;
-
-  void announce_start() {
-    if (started) return;
-    started = true;
-    if (!progress || !*progress) return;
-    curl_off_t length = -1;
-    curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    download_progress event{download_progress::kind::started, std::nullopt, 0};
-    if (length >= 0) event.content_length = static_cast<std::uint64_t>(length);
-    (*progress)(event);
-  }
-
-  static size_t write(char* data, size_t size, size_t count, void* user) {
-    auto* self = static_cast<transfer*>(user);
-    const size_t n = size * count;
-    if (self->body.size() + n > self->cap) {
-      self->too_large = true;
-      return 0;
-    }
-    self->announce_start();
-    self->body.append(data, n);
-    if (self->progress && *self->progress)
-      (*self->progress)(download_progress{download_progress::kind::progress, std::nullopt, n});
-    return n;
-  }
-};
-
-result<std::string> fetch(const std::string& url, bool allow_http, std::uint64_t cap,
-                          const std::vector<std::pair<std::string, std::string>>& headers,
-                          const std::function<void(const download_progress&)>* progress) {
-  global_init();
-  curl_ptr handle(curl_easy_init());
-  if (!handle) return fail("update.curl", "guncelleme", "Bağlantı kurulamadı.");
-  transfer t;
-  t.cap = cap;
-  t.handle = handle.get();
-  t.progress = progress;
-  curl_slist_ptr header_list;
-  for (const auto& [name, value] : headers) {
-    curl_slist* appended = curl_slist_append(header_list.get(), (name + ": " + value).c_str());
-    if (!appended) return fail("update.curl", "guncelleme", "Bağlantı kurulamadı.");
-    (void)header_list.release();
-    header_list.reset(appended);
-  }
-  const char* protocols = allow_http ? "http,https" : "https";
-  CURL* h = handle.get();
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(h, CURLOPT_USERAGENT, "Doravek AI/" DORAVEK_VERSION);
-  if (header_list) curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &transfer::write);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-  CURLcode code = curl_easy_perform(h);
-  if (t.too_large) return fail("update.too_large", "guncelleme", "İndirilen dosya beklenenden büyük.");
-  if (code != CURLE_OK) {
-    std::fprintf(stderr, "[guncelleme] %s: %s\n", url.c_str(), curl_easy_strerror(code));
-    return fail("update.network", "guncelleme", "Güncelleme sunucusuna ulaşılamadı.");
-  }
-  t.announce_start();
-  if (progress && *progress) (*progress)(download_progress{download_progress::kind::finished, std::nullopt, 0});
-  return std::move(t.body);
 }
 
 bool all_digits(std::string_view s) {
@@ -273,7 +177,10 @@ updater::updater(options opts) : m_options(std::move(opts)) {
 }
 
 result<std::optional<update_record>> updater::check(const std::vector<std::pair<std::string, std::string>>& headers) const {
-  auto body = fetch(m_options.endpoint, m_options.allow_plain_http, 4 * 1024 * 1024, headers, nullptr);
+  auto body = os::https_fetch({.url = m_options.endpoint,
+                               .allow_plain_http = m_options.allow_plain_http,
+                               .max_bytes = 4 * 1024 * 1024,
+                               .headers = headers});
   if (!body) return unexpected{body.error()};
   json manifest = json::parse(*body, nullptr, false);
   if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("version") || !manifest["version"].is_string())
@@ -308,42 +215,38 @@ result<std::optional<update_record>> updater::check(const std::vector<std::pair<
 
 result<std::string> updater::download(const update_record& update,
                                       const std::function<void(const download_progress&)>& progress) const {
-  return fetch(update.url, m_options.allow_plain_http, m_options.max_download, {}, &progress);
+  return os::https_fetch({.url = update.url,
+                          .allow_plain_http = m_options.allow_plain_http,
+                          .max_bytes = m_options.max_download,
+                          .progress = &progress});
 }
+
+namespace {
+
+// Windows installers come as an .msi package (run through msiexec) or as a program.
+bool is_msi_package(std::string_view url) {
+  std::string_view path = url.substr(0, url.find_first_of("?#"));
+  if (path.size() < 4) return false;
+  std::string tail(path.substr(path.size() - 4));
+  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+  return tail == ".msi";
+}
+
+}  // namespace
 
 result<void> updater::install(const update_record& update, const std::string& bytes) const {
   if (auto verified = verify_minisign(m_options.public_key, update.signature, bytes); !verified) return verified;
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) dir = "/tmp";
-  std::string path = (dir / "doravek-guncelleme-XXXXXX").string();
-  int fd = ::mkstemp(path.data());
-  if (fd < 0) return fail("update.write", "guncelleme", "Güncelleme dosyası yazılamadı.");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(path.c_str());
-      return fail("update.write", "guncelleme", "Güncelleme dosyası yazılamadı.");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::fchmod(fd, 0700);
-  if (::close(fd) != 0) return fail("update.write", "guncelleme", "Güncelleme dosyası yazılamadı.");
-  return m_options.run_installer(path);
+  auto path = os::write_temporary_file("doravek-guncelleme-", is_msi_package(update.url) ? ".msi" : ".exe", bytes);
+  if (!path) return fail("update.write", "guncelleme", "Güncelleme dosyası yazılamadı.");
+  return m_options.run_installer(*path);
 }
 
 result<void> updater::spawn_installer(const std::string& path) {
   // The installer's passive mode: it shows progress and asks nothing.
-  std::vector<char*> argv{const_cast<char*>(path.c_str()), const_cast<char*>("/passive"), nullptr};
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return fail("update.start", "guncelleme", "Güncelleme başlatılamadı.");
+  auto started = path.size() > 4 && path.substr(path.size() - 4) == ".msi"
+                     ? os::start_process("msiexec.exe", {"/i", path, "/passive"})
+                     : os::start_process(path, {"/passive"});
+  if (!started) return fail("update.start", "guncelleme", "Güncelleme başlatılamadı.");
   return {};
 }
 

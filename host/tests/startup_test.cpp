@@ -1,57 +1,34 @@
 // Start-up rules: the port probe with candidates taken, the deep-link rule, the forwarded command
 // line and the external-open allow pattern.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <array>
 
 #include "doravek/host/startup.hpp"
+#include "test_socket.hpp"
 
 namespace doravek::host {
 namespace {
 
-struct listening_socket {
-  int fd = -1;
-  std::uint16_t port = 0;
-  explicit listening_socket(std::uint16_t wanted = 0) {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(wanted);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0) {
-      ::close(fd);
-      fd = -1;
-      return;
-    }
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ~listening_socket() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+using testing::tcp_socket;
 
 // Three ports that were free a moment ago, as stand-ins for the fixed candidates (which other
 // programs on this machine may hold).
 std::array<std::uint16_t, 3> free_ports() {
-  listening_socket a, b, c;
-  return {a.port, b.port, c.port};
+  auto a = tcp_socket::listening(), b = tcp_socket::listening(), c = tcp_socket::listening();
+  return {a.port(), b.port(), c.port()};
 }
 
 TEST(choose_port, takes_the_first_candidate_that_can_listen) {
   auto ports = free_ports();
   EXPECT_EQ(choose_port(ports), ports[0]);
   {
-    listening_socket taken(ports[0]);
-    ASSERT_GE(taken.fd, 0);
+    auto taken = tcp_socket::listening(ports[0]);
+    ASSERT_TRUE(taken.valid());
     EXPECT_EQ(choose_port(ports), ports[1]);
-    listening_socket taken_too(ports[1]);
+    auto taken_too = tcp_socket::listening(ports[1]);
     EXPECT_EQ(choose_port(ports), ports[2]);
-    listening_socket all(ports[2]);
+    auto all = tcp_socket::listening(ports[2]);
     EXPECT_EQ(choose_port(ports), ports[0]);  // none free: the first anyway
   }
   EXPECT_EQ(choose_port(ports), ports[0]);

@@ -3,9 +3,9 @@
 // and signer made with libsodium (the release process's format), and a private runtime folder.
 #include <brotli/encode.h>
 #include <sodium.h>
-#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -107,8 +107,17 @@ struct minisign_key {
 
 struct temp_dir {
   temp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "doravek-test-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
+    // A name no other run has: create_directory fails on an existing one, so draw again.
+    if (sodium_init() < 0) std::abort();
+    for (;;) {
+      unsigned char raw[8];
+      randombytes_buf(raw, sizeof raw);
+      char name[32];
+      std::snprintf(name, sizeof name, "doravek-test-%02x%02x%02x%02x%02x%02x", raw[0], raw[1], raw[2], raw[3], raw[4],
+                    raw[5]);
+      path = std::filesystem::temp_directory_path() / name;
+      if (std::filesystem::create_directory(path)) break;
+    }
   }
   ~temp_dir() {
     std::error_code ec;

@@ -2,14 +2,12 @@
 // its nonces, and serving on after a client drops its connection.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sodium.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <regex>
 
 #include "doravek/host/ui_server.hpp"
+#include "test_socket.hpp"
 #include "test_support.hpp"
 
 namespace doravek::host {
@@ -183,18 +181,12 @@ TEST_F(ui_server_test, every_entry_page_load_carries_fresh_nonces_matching_the_p
 
 TEST_F(ui_server_test, keeps_serving_after_clients_drop_their_connections) {
   for (int i = 0; i < 20; ++i) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server->port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    auto client = testing::tcp_socket::connected(server->port());
+    ASSERT_TRUE(client.valid());
     const std::string request = i % 2 ? "GET /tessdata/tur.traineddata.gz HTTP/1.1\r\nHost: x\r\n\r\n"
                                       : "GET / HTTP/1.1\r\nHost: x\r\n";  // cut mid-request
-    ASSERT_GT(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), 0);
-    linger reset{1, 0};  // close with RST, before reading anything
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    ::close(fd);
+    ASSERT_TRUE(client.send(request));
+    client.reset();  // close with RST, before reading anything
   }
   auto response = get("/assets/index-De50OC5-.js");
   ASSERT_TRUE(response);

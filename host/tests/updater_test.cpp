@@ -22,12 +22,26 @@ using testing::minisign_key;
 using testing::temp_dir;
 using testing::gzip;
 
+#if defined(_WIN32)
+// Windows starts only real programs: the installer is a small one built beside these tests, which
+// writes its arguments into the marker file named in its environment.
+std::string installer_for(const std::string& marker) {
+  _putenv_s("DORAVEK_TEST_INSTALLER_MARKER", marker.c_str());
+  std::ifstream in(DORAVEK_TEST_INSTALLER, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+#else
+std::string installer_for(const std::string& marker) {
+  return "#!/bin/sh\n# " + std::string(60000, 'x') + "\nprintf '%s\\n' \"$@\" > '" + marker + "'\n";
+}
+#endif
+
 // A release server: manifests under /m/<name>, the installer plain, gzip-encoded (its announced
 // length is the compressed one) and chunked (no length at all).
 class release_server {
  public:
   release_server(const minisign_key& signer, const std::string& marker) {
-    installer = "#!/bin/sh\n# " + std::string(60000, 'x') + "\ntouch '" + marker + "'\n";
+    installer = installer_for(marker);
     m_server.Get("/installer", [this](const httplib::Request&, httplib::Response& r) {
       r.set_content(installer, "application/octet-stream");
     });
@@ -179,9 +193,12 @@ TEST(updater, installs_only_what_the_release_key_signed) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(std::filesystem::exists(f.marker));
 
-  // The genuine pair: written, started, and it runs.
+  // The genuine pair: written, started in passive mode, and it runs.
   EXPECT_TRUE(f.make("newer", f.release_key.public_key()).install(**record, *genuine_bytes));
-  EXPECT_TRUE(appears_within(f.marker, std::chrono::seconds(10)));
+  ASSERT_TRUE(appears_within(f.marker, std::chrono::seconds(10)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the installer may still be writing
+  std::ifstream arguments(f.marker);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(arguments), {}), "/passive\n");
 }
 
 TEST(minisign, accepts_legacy_signatures_and_rejects_malformed_ones) {

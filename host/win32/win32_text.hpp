@@ -41,6 +41,27 @@ inline std::vector<std::string> command_line_utf8() {
   return args;
 }
 
+// One argument for a command line, quoted so that CommandLineToArgvW and the C runtime read it
+// back unchanged: quotes only when needed, backslashes doubled only before a quote.
+inline std::wstring quote_argument(std::wstring_view argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos)
+    return std::wstring(argument);
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  out += L'"';
+  return out;
+}
+
 inline std::string current_directory_utf8() {
   DWORD size = ::GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return {};

@@ -12,14 +12,15 @@
   var origins = ["http://localhost:14199", "http://localhost:14200", "http://localhost:14201"];
   if (origins.indexOf(window.location.origin) < 0 || window !== window.top) return;
   var post;
+  var webview2 = null;
   if (typeof window.__doravekPost === "function") {
     post = window.__doravekPost;
   } else if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.doravek) {
     var handler = window.webkit.messageHandlers.doravek;
     post = function (text) { handler.postMessage(text); };
   } else if (window.chrome && window.chrome.webview) {
-    var webview = window.chrome.webview;
-    post = function (text) { webview.postMessage(text); };
+    webview2 = window.chrome.webview;
+    post = function (text) { webview2.postMessage(text); };
   } else {
     return;
   }
@@ -65,6 +66,8 @@
       else call.reject(message.error);
     },
   };
+  // WebView2 delivers the host's replies and events as message events (posted as JSON).
+  if (webview2) webview2.addEventListener("message", function (event) { host.__receive(event.data); });
   Object.freeze(host);
   Object.defineProperty(window, "__DORAVEK_HOST__", { value: host, writable: false, configurable: false });
   try { delete window.__doravekPost; } catch (e) {}

@@ -60,7 +60,7 @@ class platform {
 };
 
 // The toolkit backend chosen at build time (GTK + WebKitGTK here, WebView2 on Windows).
-result<std::unique_ptr<platform>> make_window_platform(int& argc, char**& argv);
+result<std::unique_ptr<platform>> make_window_platform();
 // No window: the bridge is carried as JSON lines over stdin/stdout, for test harnesses.
 std::unique_ptr<platform> make_stdio_platform();
 

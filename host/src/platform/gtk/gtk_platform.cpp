@@ -217,8 +217,8 @@ class gtk_platform final : public platform {
 
 }  // namespace
 
-result<std::unique_ptr<platform>> make_window_platform(int& argc, char**& argv) {
-  if (!gtk_init_check(&argc, &argv))
+result<std::unique_ptr<platform>> make_window_platform() {
+  if (!gtk_init_check(nullptr, nullptr))
     return fail("window.no_display", "pencere",
                 "Ekran bulunamadı. Ekransız bir makinede şöyle çalıştırın:  xvfb-run -a build/host/doravek");
   return std::unique_ptr<platform>(new gtk_platform());

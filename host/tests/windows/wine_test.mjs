@@ -1,0 +1,195 @@
+// The Windows build run under Wine (Debian's wine64; headless, its prefix in the build folder):
+// the host's unit tests and the Windows-only tests as Windows programs; doravek.exe in its stdio
+// mode serving the embedded interface on the loopback port and answering the bridge; a second
+// doravek.exe forwarding its deep link to the first through WM_COPYDATA and exiting 0; and the
+// connector configurator writing, backing up and removing entries in the Wine user's profile.
+// The web view itself (Edge WebView2) does not run under Wine; see runtime_test.cpp.
+//   node wine_test.mjs <build-windows folder>
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import assert from "node:assert/strict";
+
+const build = process.argv[2];
+const skip = (why) => {
+  console.log(`SKIP: ${why}`);
+  process.exit(77);
+};
+const wine = ["wine64", "wine"].find((w) => spawnSync("sh", ["-c", `command -v ${w}`]).status === 0);
+if (!wine) skip("Wine is not installed (Debian packages wine, wine64; scripts/setup.sh installs them)");
+
+const prefix = join(build, "wine-prefix");
+const env = { ...process.env, WINEPREFIX: prefix, WINEDEBUG: "-all", WINEDLLOVERRIDES: "mscoree,mshtml=" };
+// Headless: no display. (Wine keeps the Unix HOME to itself; the programs see a Windows profile.)
+delete env.DISPLAY;
+delete env.WAYLAND_DISPLAY;
+
+const run = (args, options = {}) =>
+  spawnSync(wine, args, { env: { ...env, ...options.env }, encoding: "utf8", timeout: options.timeout ?? 240000 });
+
+// Creating the prefix takes half a minute once; it stays for later runs.
+const boot = spawnSync("wineboot", ["-u"], { env, encoding: "utf8", timeout: 240000 });
+if (boot.status !== 0 || run(["cmd", "/c", "exit 0"]).status !== 0)
+  skip(`Wine cannot start here: ${(boot.stderr || "").trim().split("\n").slice(-3).join(" ")}`);
+// One server for the whole run, so each program starts in about a second.
+spawnSync("wineserver", ["-p", "120"], { env });
+
+const failures = [];
+async function step(name, body) {
+  const started = Date.now();
+  try {
+    await body();
+    console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (error) {
+    failures.push(name);
+    console.log(`FAIL ${name}\n${error.stack || error}`);
+  }
+}
+
+const exe = (relative) => join(build, relative);
+
+await step("host unit tests as a Windows program", () => {
+  const r = run([exe("host/tests/host_unit_tests.exe")]);
+  assert.equal(r.status, 0, r.stdout.slice(-4000) + r.stderr.slice(-2000));
+});
+
+await step("runtime discovery and command-line quoting as a Windows program", () => {
+  const r = run([exe("host/tests/windows/host_windows_tests.exe")]);
+  assert.equal(r.status, 0, r.stdout.slice(-4000) + r.stderr.slice(-2000));
+});
+
+// doravek.exe in its stdio mode: one JSON line per bridge message.
+function startHost() {
+  const child = spawn(wine, [exe("host/doravek.exe")], { env: { ...env, DORAVEK_BRIDGE_STDIO: "1" } });
+  const lines = [];
+  const waiters = [];
+  createInterface({ input: child.stdout }).on("line", (line) => {
+    let message;
+    try {
+      message = JSON.parse(line);
+    } catch {
+      return;
+    }
+    lines.push(message);
+    for (const w of [...waiters]) if (w.match(message)) waiters.splice(waiters.indexOf(w), 1), w.resolve(message);
+  });
+  child.stderr.on("data", () => {});
+  const next = (match, seconds = 60) =>
+    new Promise((resolve, reject) => {
+      const found = lines.find(match);
+      if (found) return resolve(found);
+      const timer = setTimeout(() => reject(new Error(`no such message within ${seconds} s: ${JSON.stringify(lines)}`)), seconds * 1000);
+      waiters.push({ match, resolve: (m) => (clearTimeout(timer), resolve(m)) });
+    });
+  const send = (message) => child.stdin.write(JSON.stringify({ origin: "http://localhost:14199", window: "main", ...message }) + "\n");
+  const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
+  return { child, next, send, exited };
+}
+
+const host = startHost();
+let ready;
+await step("doravek.exe starts in stdio mode", async () => {
+  ready = await host.next((m) => m.ready, 120);
+  assert.equal(ready.url, `http://localhost:${ready.port}`);
+  assert.ok([14199, 14200, 14201].includes(ready.port));
+});
+
+if (ready) {
+  const base = `http://127.0.0.1:${ready.port}`;
+  await step("the loopback server serves the embedded interface", async () => {
+    const first = await fetch(`${base}/`);
+    assert.equal(first.status, 200);
+    assert.equal(first.headers.get("content-type"), "text/html");
+    const page = await first.text();
+    const policy = first.headers.get("content-security-policy");
+    const styleNonce = /style-src[^;]*'nonce-([^']+)'/.exec(policy)?.[1];
+    assert.ok(styleNonce, policy);
+    assert.ok(page.includes(`nonce="${styleNonce}"`), "the page's style element carries the header's nonce");
+    const second = await fetch(`${base}/index.html`);
+    assert.notEqual(/style-src[^;]*'nonce-([^']+)'/.exec(second.headers.get("content-security-policy"))?.[1], styleNonce);
+
+    const script = /src="(\/assets\/index-[^"]+\.js)"/.exec(page)?.[1];
+    assert.ok(script, "the entry page names its main script");
+    const js = await fetch(`${base}${script}?v=1`);
+    assert.equal(js.headers.get("content-type"), "text/javascript");
+    assert.equal(js.headers.get("content-security-policy"), null);
+    assert.ok((await js.text()).length > 1000);
+
+    const fallback = await fetch(`${base}/yukle`);
+    assert.equal(fallback.headers.get("content-type"), "text/html");
+    assert.ok(fallback.headers.get("content-security-policy"));
+    const missing = await fetch(`${base}/assets/eksik.js`);
+    assert.equal(missing.headers.get("content-type"), "text/javascript");
+    assert.ok(missing.headers.get("content-security-policy"), "the entry page came back in its place");
+
+    const font = await fetch(`${base}/fonts/noto%2Dsans%2Dtr.ttf`);
+    assert.equal(font.status, 200);
+    assert.equal(font.headers.get("content-type"), "font/ttf");
+  });
+
+  await step("the bridge answers over stdio", async () => {
+    host.send({ id: 1, command: "appVersion", args: {} });
+    assert.deepEqual(await host.next((m) => m.id === 1), { id: 1, ok: true, value: "0.1.8" });
+    host.send({ id: 2, command: "appVersion", args: {}, origin: "http://localhost:9999" });
+    assert.equal((await host.next((m) => m.id === 2)).ok, false);
+  });
+
+  await step("a second doravek.exe forwards its deep link and exits 0", async () => {
+    host.send({ id: 3, command: "listenHostEvent", args: { event: "new-deep-link", target: { kind: "Any" }, handler: 77 } });
+    assert.equal((await host.next((m) => m.id === 3)).ok, true);
+    const link = "doravek://callback?code=ğüş%20İ&state=1";
+    const second = run([exe("host/doravek.exe"), link], { timeout: 60000 });
+    assert.equal(second.status, 0, second.stderr);
+    const event = await host.next((m) => m.callback === 77, 30);
+    assert.deepEqual(event.payload.payload ?? event.payload, [link]);
+    host.send({ id: 4, command: "currentDeepLinks", args: {} });
+    assert.deepEqual((await host.next((m) => m.id === 4)).value, [link]);
+  });
+}
+host.child.stdin.end();
+await Promise.race([host.exited, new Promise((r) => setTimeout(r, 15000))]);
+host.child.kill();
+
+await step("the configurator writes, backs up and removes entries in the Wine user's profile", () => {
+  const tool = exe("host/mcp_kurulum/mcp_kurulum_tool.exe");
+  const user = process.env.USER || "root";
+  const profile = join(prefix, "drive_c", "users", user);
+  const cursor = join(profile, ".cursor", "mcp.json");
+  const claude = join(profile, "AppData", "Roaming", "Claude", "claude_desktop_config.json");
+  rmSync(join(profile, ".cursor"), { recursive: true, force: true });
+  rmSync(join(profile, "AppData", "Roaming", "Claude"), { recursive: true, force: true });
+  mkdirSync(join(profile, "AppData", "Roaming", "Claude"), { recursive: true });
+  writeFileSync(claude, '{\n  // kullanıcının ayarı\n  "theme": "dark"\n}\n');
+
+  const call = (...args) => {
+    const r = run([tool, ...args]);
+    assert.equal(r.status, 0, r.stderr);
+    return r.stdout.trim() ? JSON.parse(r.stdout) : null;
+  };
+  const url = "https://mcp.doravek.ai/k/abc";
+  call("mcp_kur", JSON.stringify({ id: "cursor", url }));
+  call("mcp_kur", JSON.stringify({ id: "claude-desktop", url }));
+  assert.deepEqual(JSON.parse(readFileSync(cursor, "utf8")), { mcpServers: { doravek: { url } } });
+  const written = JSON.parse(readFileSync(claude, "utf8"));
+  assert.equal(written.theme, "dark");
+  assert.deepEqual(written.mcpServers.doravek, { command: "npx", args: ["-y", "mcp-remote", url] });
+  assert.ok(readFileSync(claude + ".doravek-yedek", "utf8").includes("kullanıcının ayarı"), "the backup holds the former file");
+
+  const status = call("mcp_istemcileri");
+  const byId = Object.fromEntries(status.map((s) => [s.id, s]));
+  assert.equal(byId.cursor.kurulu, true);
+  assert.equal(byId.cursor.yol, "C:\\users\\" + user + "\\.cursor/mcp.json");
+  assert.equal(byId["claude-desktop"].yol, "C:\\users\\" + user + "\\AppData\\Roaming\\Claude\\claude_desktop_config.json");
+
+  call("mcp_kaldir", JSON.stringify({ id: "cursor" }));
+  assert.deepEqual(JSON.parse(readFileSync(cursor, "utf8")), { mcpServers: {} });
+  assert.ok(existsSync(cursor + ".doravek-yedek"));
+  assert.equal(call("mcp_istemcileri").find((s) => s.id === "cursor").kurulu, false);
+});
+
+spawnSync("wineserver", ["-k"], { env });
+if (failures.length) {
+  console.log(`${failures.length} failed: ${failures.join(", ")}`);
+  process.exit(1);
+}

@@ -1,6 +1,6 @@
 -- The severance-pay ceilings by half year, each with the circular that set it (engine/src/legaldata/
--- README.md names where each figure was read). They replace the earlier estimated rows; a half year
--- with no published figure is absent, and the calculator refuses an exit in it.
+-- README.md names where each figure was read). They replace the earlier estimated rows; July 2026 keeps
+-- the built-in value, still unverified; a half year with no figure (July 2020) is refused by the calculator.
 DELETE FROM public.legal_labor_constants WHERE key = 'kidem_tavani_30gun';
 
 INSERT INTO public.legal_labor_constants (year, key, value, valid_from, source) VALUES
@@ -17,4 +17,5 @@ INSERT INTO public.legal_labor_constants (year, key, value, valid_from, source) 
   (2024, 'kidem_tavani_30gun', 41828.42, '2024-07-01', 'Hazine ve Maliye Bakanlığı Mali ve Sosyal Haklar genelgesi, 2024 Temmuz dönemi'),
   (2025, 'kidem_tavani_30gun', 46655.43, '2025-01-01', 'Hazine ve Maliye Bakanlığı Mali ve Sosyal Haklar genelgesi (06.01.2025)'),
   (2025, 'kidem_tavani_30gun', 53919.68, '2025-07-01', 'Hazine ve Maliye Bakanlığı, 2025 Yılı Temmuz Ayına Ait Mali ve Sosyal Haklar genelgesi (07.07.2025)'),
-  (2026, 'kidem_tavani_30gun', 64948.77, '2026-01-01', 'Hazine ve Maliye Bakanlığı Mali ve Sosyal Haklar genelgesi (06.01.2026, sıra no 1)');
+  (2026, 'kidem_tavani_30gun', 64948.77, '2026-01-01', 'Hazine ve Maliye Bakanlığı Mali ve Sosyal Haklar genelgesi (06.01.2026, sıra no 1)'),
+  (2026, 'kidem_tavani_30gun', 73729.87, '2026-07-01', 'Program içindeki başlangıç değeri (tahmin, doğrulanmadı)');

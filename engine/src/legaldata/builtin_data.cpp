@@ -78,11 +78,12 @@ const snapshot& builtin_snapshot() {
                           {std::nullopt, 1}};
     s.interest_rates = builtin_interest_rates();
     s.infaz_rules[2024] = {infaz_rule{"genel", 0.5, 12, "5275 sk. m.107/2", std::nullopt}};
-    // Each ceiling with its announcement is listed in this folder's README. A half year with no
-    // figure found in a published source (July–December 2020, July–December 2026) is left out, so
-    // an exit in it is refused rather than capped by a neighbour's figure.
+    // Each ceiling with its announcement is listed in this folder's README. July–December 2020,
+    // with no exact figure found in a published source, is left out, so an exit in it is refused
+    // rather than capped by a neighbour's figure. July 2026 is the program's built-in value, marked
+    // as not yet checked against the circular.
     s.labor[2026] = labor_constants{
-        64'948.77,
+        73'729.87,
         {{calendar_date(2019, 1, 1), 6'017.60},
          {calendar_date(2019, 7, 1), 6'379.86},
          {calendar_date(2020, 1, 1), 6'730.15},
@@ -96,7 +97,8 @@ const snapshot& builtin_snapshot() {
          {calendar_date(2024, 7, 1), 41'828.42},
          {calendar_date(2025, 1, 1), 46'655.43},
          {calendar_date(2025, 7, 1), 53'919.68},
-         {calendar_date(2026, 1, 1), 64'948.77}},
+         {calendar_date(2026, 1, 1), 64'948.77},
+         {calendar_date(2026, 7, 1), 73'729.87}},
         225,
         0.5,
         0.5,

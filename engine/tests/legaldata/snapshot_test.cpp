@@ -43,7 +43,7 @@ TEST(BuiltinSnapshot, CarriesTheShippedFigures) {
   EXPECT_EQ(infaz[0].legal_ref, "5275 sk. m.107/2");
 
   const labor_constants& labor = s.labor.at(2026);
-  EXPECT_EQ(labor.kidem_tavani_30_gun, 64948.77);
+  EXPECT_EQ(labor.kidem_tavani_30_gun, 73729.87);
   EXPECT_EQ(labor.aylik_calisma_saati, 225);
   EXPECT_EQ(labor.fazla_mesai_zam_orani, 0.5);
   EXPECT_EQ(labor.hafta_tatili_zam_orani, 0.5);
@@ -53,7 +53,7 @@ TEST(BuiltinSnapshot, CarriesTheShippedFigures) {
       {d(2021, 1, 1), 7638.96},   {d(2021, 7, 1), 8284.51},   {d(2022, 1, 1), 10848.59},
       {d(2022, 7, 1), 15371.40},  {d(2023, 1, 1), 19982.83},  {d(2023, 7, 1), 23489.83},
       {d(2024, 1, 1), 35058.58},  {d(2024, 7, 1), 41828.42},  {d(2025, 1, 1), 46655.43},
-      {d(2025, 7, 1), 53919.68},  {d(2026, 1, 1), 64948.77}};
+      {d(2025, 7, 1), 53919.68},  {d(2026, 1, 1), 64948.77},  {d(2026, 7, 1), 73729.87}};
   ASSERT_EQ(labor.kidem_tavani_donemleri.size(), periods.size());
   for (std::size_t i = 0; i < periods.size(); ++i) {
     EXPECT_EQ(labor.kidem_tavani_donemleri[i].from, periods[i].first);
@@ -265,7 +265,7 @@ TEST(SnapshotFromTables, FailedTablesKeepOrFallBack) {
   ASSERT_TRUE(s);
   EXPECT_EQ(s->interest_rates.size(), builtin_snapshot().interest_rates.size());
   EXPECT_EQ(s->infaz_rules, builtin_snapshot().infaz_rules);
-  EXPECT_EQ(s->labor.at(2026).kidem_tavani_30_gun, 64948.77);
+  EXPECT_EQ(s->labor.at(2026).kidem_tavani_30_gun, 73729.87);
   EXPECT_TRUE(s->unverified.labor);
   EXPECT_FALSE(s->verified_at.interest || s->verified_at.infaz || s->verified_at.labor);
 }
@@ -287,7 +287,7 @@ TEST(SnapshotCache, RoundTripsAndFillsGapsFromTheBuiltinData) {
   const auto filled = snapshot_from_cache(partial);
   ASSERT_TRUE(filled);
   EXPECT_EQ(filled->interest_rates.size(), builtin_snapshot().interest_rates.size());
-  EXPECT_EQ(filled->labor.at(2026).kidem_tavani_30_gun, 64948.77);
+  EXPECT_EQ(filled->labor.at(2026).kidem_tavani_30_gun, 73729.87);
   EXPECT_TRUE(filled->unverified.fees && filled->unverified.aaut && filled->unverified.labor);
   EXPECT_FALSE(filled->verified_at.fees);
   EXPECT_EQ(filled->fee_rates.at(2027).at("karar_orani"), 0.07);
@@ -317,7 +317,7 @@ TEST(SnapshotCache, SkipsEntriesThatDoNotParse) {
   ASSERT_EQ(s->interest_rates.size(), 1u);
   EXPECT_FALSE(s->interest_rates[0].period_end);
   EXPECT_EQ(s->labor.size(), 1u);
-  EXPECT_EQ(s->labor.at(2026).kidem_tavani_30_gun, 64948.77);
+  EXPECT_EQ(s->labor.at(2026).kidem_tavani_30_gun, 73729.87);
   EXPECT_EQ(s->fetched_at_ms, 0);
 }
 
@@ -327,7 +327,7 @@ TEST(SnapshotJson, ShowsHolidaysByDateAndTheSource) {
   EXPECT_EQ(j["holidays"]["2026-10-28"], (json{{"name", "Cumhuriyet Bayramı arefesi"}, {"half", true}}));
   EXPECT_EQ(j["aautSteps"]["2026"].back(), (json{{"upperLimit", nullptr}, {"percentage", 1}}));
   EXPECT_EQ(j["interestRates"][2]["periodEnd"], nullptr);
-  EXPECT_EQ(j["laborConstants"]["2026"]["kidemTavaniDonemleri"].back()["from"], "2026-01-01");
+  EXPECT_EQ(j["laborConstants"]["2026"]["kidemTavaniDonemleri"].back()["from"], "2026-07-01");
 
   // The parts read back the way the calculators hand them in.
   EXPECT_EQ(holidays_from_rows(j["holidays"]), builtin_snapshot().holidays);

@@ -24,7 +24,9 @@ cmake --build "$root/build" -j "$jobs" >"$root/build/build.log" 2>&1 || {
 }
 
 # The Windows program (doravek.exe) and its test programs, cross-built with mingw-w64; the native
-# tree's tests run them under Wine. The compressed interface comes from the native tree.
+# tree's tests check them. The compressed interface comes from the native tree. ./run, which only
+# starts the Linux window, leaves it out.
+[ "${DORAVEK_BUILD_WINDOWS:-1}" = 1 ] || exit 0
 echo "[build] Windows programı (mingw-w64)"
 mkdir -p "$root/build-windows"
 cmake -S "$root" -B "$root/build-windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.toolchain.cmake" \

@@ -11,7 +11,7 @@ debian_packages=(
   libbrotli-dev brotli libsodium-dev libcurl4-openssl-dev libssl-dev
   postgresql libpq-dev curl
   chromium fonts-noto-core xvfb xauth imagemagick
-  clang-14 libfuzzer-14-dev g++-mingw-w64-x86-64-posix dpkg-dev wine wine64
+  clang-14 libfuzzer-14-dev g++-mingw-w64-x86-64-posix dpkg-dev
   libreoffice-writer-nogui libreoffice-calc-nogui libzip-dev
   zip python3 poppler-utils tesseract-ocr
 )

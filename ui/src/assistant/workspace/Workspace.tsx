@@ -18,12 +18,14 @@ import "./workspace.css";
 // their kind arrives.
 const AttachmentTray = lazy(() => import("../../documents/intake/AttachmentTray").then((m) => ({ default: m.AttachmentTray })));
 
-const offeredModes: Mode[] = ["sohbet", "karar", "mevzuat", "dilekce", "sozlesme"];
+const offeredModes: Mode[] = ["sohbet", "karar", "mevzuat", "dilekce", "sozlesme", "karsilastir"];
 
 export interface ModeViewProps {
   initialText?: string;
   /** The mode tabs, drawn where the view's start screen puts them. */
   modeTabs: ReactNode;
+  /** A stored conversation, for the modes that reopen their own (see `reopensOwn`). */
+  conversationId?: string | null;
   onConversationCreated?: (id: string) => void;
   onListsChanged?: () => void;
   onBusyChange?: (busy: boolean) => void;
@@ -32,7 +34,10 @@ export interface ModeViewProps {
 // Modes with a workspace of their own; the others share the conversation below.
 const modeViews: Partial<Record<Mode, LazyExoticComponent<ComponentType<ModeViewProps>>>> = {
   karar: lazy(() => import("../caselaw/KararView")),
+  karsilastir: lazy(() => import("../../documents/comparison/ComparisonWorkspace").then((m) => ({ default: m.ComparisonWorkspace }))),
 };
+// Modes whose stored conversations open in their own view rather than as a conversation.
+const reopensOwn: Partial<Record<Mode, true>> = { karsilastir: true };
 const placeholder = "Sorunuzu yazın; ilgili içtihat ve mevzuatla yanıtlayalım.";
 
 export interface WorkspaceProps {
@@ -182,8 +187,8 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
 
   useEffect(() => {
     // The conversation this workspace just created is already on screen.
-    if (conversationId && conversationId !== session.getState().chatId) void session.open(conversationId);
-  }, [session, conversationId]);
+    if (conversationId && conversationId !== session.getState().chatId && !reopensOwn[mode]) void session.open(conversationId);
+  }, [session, conversationId, mode]);
   useEffect(() => () => session.cancelAll(), [session]);
   useEffect(() => {
     if (state.input !== undefined) setText(state.input);
@@ -211,10 +216,10 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
     </div>
   );
   const ModeView = modeViews[mode];
-  if (ModeView && !conversationId) {
+  if (ModeView && (!conversationId || reopensOwn[mode])) {
     return (
       <Suspense fallback={<CentredSpinner />}>
-        <ModeView initialText={initialText} modeTabs={modeTabs} onConversationCreated={onConversationCreated} onListsChanged={onListsChanged} onBusyChange={onBusyChange} />
+        <ModeView initialText={initialText} modeTabs={modeTabs} conversationId={conversationId} onConversationCreated={onConversationCreated} onListsChanged={onListsChanged} onBusyChange={onBusyChange} />
       </Suspense>
     );
   }

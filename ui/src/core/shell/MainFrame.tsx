@@ -18,7 +18,8 @@ import { FirstRunNotice } from "./FirstRunNotice";
 import { syncHistory, type HistorySync } from "./history";
 import { screens } from "./screens";
 import { Sidebar, type SidebarActions } from "./Sidebar";
-import { emptySidebarData, type SidebarData } from "./sidebarData";
+import { emptySidebarData, type SavedEntry, type SidebarData } from "./sidebarData";
+import { confirm } from "../ui/confirm";
 import { siteOrigin } from "./siteOrigin";
 import { SpecialDayBanner } from "./SpecialDayBanner";
 import { useNarrowScreen } from "./useNarrowScreen";
@@ -42,15 +43,20 @@ export function MainFrame() {
     () => ({
       ...emptySidebarData,
       ...conversationLists.lists,
-      saved: savedDecisions.map((row) => ({
-        id: row.decision_id,
-        title: row.decision.title || [row.decision.chamber, row.decision.case_number].filter(Boolean).join(" "),
-        section: "kararlar" as const,
-        fromColleague: row.visibility === "org" && row.user_id !== "" && row.user_id !== savedDecisionsOwner(),
-      })),
+      saved: [
+        ...savedDecisions.map((row) => ({
+          id: row.decision_id,
+          title: row.decision.title || [row.decision.chamber, row.decision.case_number].filter(Boolean).join(" "),
+          section: "kararlar" as const,
+          fromColleague: row.visibility === "org" && row.user_id !== "" && row.user_id !== savedDecisionsOwner(),
+        })),
+        ...conversationLists.lists.savedComparisons,
+      ],
     }),
     [conversationLists.lists, savedDecisions],
   );
+  // A stored comparison is open: the workspace shows it without changing the remembered mode.
+  const [comparisonOpen, setComparisonOpen] = useState(false);
   const viewRef = useRef(view);
   const history = useRef<HistorySync | null>(null);
 
@@ -79,6 +85,7 @@ export function MainFrame() {
   const newConversation = useCallback(
     (text = "", nextMode?: Mode) => {
       setActiveConversation(null);
+      setComparisonOpen(false);
       setPrefill(text);
       if (nextMode) setMode(nextMode);
       setView("workspace");
@@ -151,6 +158,7 @@ export function MainFrame() {
   }, [phase, narrow]);
 
   const changeMode = (next: Mode) => {
+    setComparisonOpen(false);
     setMode(next);
     if (next !== "karsilastir") local.set(keys.lastMode, next);
   };
@@ -161,12 +169,25 @@ export function MainFrame() {
     else window.location.href = `${siteOrigin()}/?signout=1`;
   };
 
+  const removeSavedComparison = async (entry: SavedEntry) => {
+    const sure = await confirm({
+      title: "Karşılaştırma silinsin mi?",
+      description: `"${entry.title}" Son silinenler'e taşınacak. İsterseniz oradan geri yükleyebilirsiniz.`,
+      confirmLabel: "Sil",
+      tone: "danger",
+    });
+    if (!sure) return;
+    if (entry.id === activeConversation) newConversation();
+    void conversationLists.remove(entry.id);
+  };
+
   const actions: SidebarActions = {
     newConversation: () => newConversation(),
     openConversation: (entry) => {
       setActiveConversation(entry.id);
       setPrefill("");
       if (entry.mode !== "karsilastir") changeMode(entry.mode);
+      else setComparisonOpen(true);
       setView("workspace");
       setWorkspaceKey((k) => k + 1);
     },
@@ -188,10 +209,12 @@ export function MainFrame() {
     },
     setExpanded,
     openSavedEntry: (entry) => {
+      if (entry.section === "karsilastirmalar") actions.openConversation({ id: entry.id, title: entry.title, mode: "karsilastir", updatedAt: "" });
       const row = savedDecisions.find((r) => r.decision_id === entry.id);
       if (entry.section === "kararlar" && row) openDecisionPage(row.decision);
     },
     removeSavedEntry: (entry) => {
+      if (entry.section === "karsilastirmalar") void removeSavedComparison(entry);
       const row = savedDecisions.find((r) => r.decision_id === entry.id);
       if (entry.section === "kararlar" && row) void toggleStar(row.decision);
     },
@@ -229,7 +252,7 @@ export function MainFrame() {
         ) : (
           <Workspace
             key={workspaceKey}
-            mode={mode}
+            mode={comparisonOpen ? "karsilastir" : mode}
             onModeChange={changeMode}
             initialText={prefill}
             conversationId={activeConversation}

@@ -894,10 +894,11 @@ void masker::impl::learn_relatives() {
   // Most texts hold no such word outside the placeholders, and are not split into words again.
   bool any = false;
   for (std::size_t p = next(0, c_letter_start); p < t.size() && !any; p = next(p + 1, c_letter_start)) {
+    const char32_t c = canon(t[p]);
+    if (c >= 128 || !initials[c] || !is_upper(t[p]) || p == 0 || !is_space(t[p - 1])) continue;
     std::size_t e = p;
     while (e < t.size() && is_letter(t[e])) ++e;
-    any = p > 0 && is_space(t[p - 1]) && surname_length(p, e) > 0;
-    p = e - 1;
+    any = surname_length(p, e) > 0;
   }
   if (!any) return;
   tokenize(t, cls, words);

@@ -45,13 +45,16 @@ async function collect(response) {
 const textOf = (seen) => seen.filter((e) => e.type === "text").map((e) => e.delta).join("");
 
 describe("without a language model", () => {
-  let backend, user;
+  let backend, user, modelBackend;
   before(async () => {
     backend = await startTestBackend({ migrations: [corpusSample], corpus: ["statutes"] });
+    // One with a model set up, only to be asked which way it answers (nothing is forwarded).
+    modelBackend = await startTestBackend({ env: { DORAVEK_LLM_URL: "http://127.0.0.1:9/v1" } });
     user = await signedInClient(backend);
   });
   after(async () => {
     await backend?.stop();
+    await modelBackend?.stop();
   });
 
   async function retrieve(q) {
@@ -162,6 +165,16 @@ describe("without a language model", () => {
     assert.ok(Array.isArray(counter.find((e) => e.type === "decisions").decisions));
     assert.match(textOf(counter), /karşı argüman yazılamadı/);
     assert.equal(counter.at(-1).type, "done");
+  });
+
+  test("the interface can tell which way the assistant answers", async () => {
+    const ask = (b) => fetch(`${b.url}/functions/v1/morun-asistan-durumu`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", apikey: b.anonKey, Authorization: "Bearer " + b.anonKey },
+      body: "{}",
+    }).then((r) => r.json());
+    assert.deepEqual(await ask(backend), { dilModeli: false });
+    assert.deepEqual(await ask(modelBackend), { dilModeli: true });
   });
 
   test("only a signed-in user may ask", async () => {

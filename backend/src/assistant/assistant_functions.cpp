@@ -224,10 +224,12 @@ void run_turn(app& a, event_channel& out, const turn& t) {
 }  // namespace
 
 bool is_assistant_function(const std::string& name) {
-  return name == "morun-sohbet" || name == "morun-research" || name == "morun-counter";
+  return name == "morun-sohbet" || name == "morun-research" || name == "morun-counter" || name == "morun-asistan-durumu";
 }
 
 void serve_assistant_function(app& a, const request_identity& who, const std::string& name, const json& body, httplib::Response& res) {
+  // Which way the assistant answers here; the model's address stays on the server.
+  if (name == "morun-asistan-durumu") return reply_json(res, 200, {{"dilModeli", llm::configured(a.cfg)}});
   if (who.role != "authenticated" || who.user_id.empty()) return reply_json(res, 401, {{"error", "Giriş gerekli."}, {"code", "login_required"}});
   if (!body.is_object()) return reply_json(res, 400, {{"error", "İstek gövdesi bir JSON nesnesi olmalı."}, {"code", "bad_request"}});
   turn t;

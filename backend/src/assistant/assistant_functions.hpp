@@ -4,7 +4,8 @@
 // decisions against an earlier answer). Each retrieves from the statutes and decisions the backend
 // holds and answers with the language model when one is set up, else with a labelled digest of
 // the sources. The answer is produced on a thread of its own, so it is finished and stored for
-// recovery (`sohbet_kurtarma`) even when the client has gone.
+// recovery (`sohbet_kurtarma`) even when the client has gone. `morun-asistan-durumu` tells the
+// interface whether a model is set up ({dilModeli}).
 #include <string>
 
 #include "app.hpp"

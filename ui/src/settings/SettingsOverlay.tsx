@@ -1,5 +1,6 @@
-// The settings overlay. Its sections grow with the account features; for now: masking, the
-// application version (inside the desktop host) and sign-out.
+// The settings overlay. Its sections grow with the account features; for now: masking, how the
+// assistant answers (with a language model or as a source digest), the application version (inside
+// the desktop host) and sign-out.
 import { useEffect, useState } from "react";
 import { backend } from "../core/backend/client";
 import { Icon } from "../core/shell/icons";
@@ -7,9 +8,11 @@ import { userSignOut } from "../core/session/signOut";
 import { showToast } from "../core/ui/toasts";
 import { isDesktopHost } from "../core/hostAccess";
 import { VersionRow } from "./update/VersionRow";
+import { assistantModeTexts, useAssistantMode } from "../assistant/mode/assistantMode";
 
 export function SettingsOverlay({ section, onClose, afterSignOut }: { section?: string; onClose: () => void; afterSignOut: () => void }) {
   const [masking, setMasking] = useState<boolean | null>(null);
+  const assistantMode = useAssistantMode();
   useEffect(() => {
     void backend.auth.getSession().then(({ data }) => setMasking(data.session?.user.user_metadata?.pii_mask !== false));
   }, []);
@@ -38,6 +41,16 @@ export function SettingsOverlay({ section, onClose, afterSignOut }: { section?: 
               Müvekkil adları, T.C. kimlik numaraları, IBAN ve adresler yapay zekaya gönderilmeden önce bu cihazda maskelensin.
             </span>
           </label>
+        </section>
+        <section className="settings-section" data-testid="assistant-mode">
+          <h2>Asistan</h2>
+          <p>
+            {assistantMode === undefined
+              ? "Asistanın çalışma biçimi öğreniliyor…"
+              : assistantMode === null
+                ? "Asistanın çalışma biçimi sunucudan öğrenilemedi."
+                : assistantModeTexts[assistantMode]}
+          </p>
         </section>
         {isDesktopHost() && (
           <section className="settings-section">

@@ -8,6 +8,7 @@ import { modeLabels, type Mode } from "../../core/shell/views";
 import type { DocumentText } from "../../engine/intake";
 import { DocumentDeadlines } from "../../practice/deadlines/DocumentDeadlines";
 import { ChatSession } from "../chat/chatSession";
+import { useAssistantMode } from "../mode/assistantMode";
 import { ChatThread } from "../chat/ChatThread";
 import { ekleriGetir, ekleriKaydet } from "../conversations/attachments";
 import { type AttachmentSets, documentKey, emptySets, restoredAsSent, takeForTurn } from "./attachments";
@@ -116,6 +117,7 @@ function Composer({
 
 export function Workspace({ mode, onModeChange, initialText = "", conversationId, onConversationCreated, onListsChanged, onBusyChange }: WorkspaceProps) {
   const [sets, setSets] = useState<AttachmentSets>(emptySets);
+  const assistantMode = useAssistantMode();
   const setsRef = useRef(sets);
   setsRef.current = sets;
   // The conversation's list changed here (added, removed or sent), so it is saved with the
@@ -256,6 +258,12 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
         {modeTabs}
         <Composer text={text} setText={setText} busy={busy} enabled={chatting} onSend={send} onStop={() => session.cancelAll()} attachments={attachments} />
         <p className="workspace__notice">Yapay zeka hata yapabilir, kaynağından doğrulayın.</p>
+        {assistantMode === "digest" && (
+          <p className="workspace__notice workspace__notice--mode" data-testid="digest-mode-notice">
+            Bu kurulumda dil modeli ayarlı değil: sorularınıza yazılı cevap yerine sorunuzla en ilgili kanun maddeleri ve kararlar
+            listelenir; her biri tek tıkla açılır.
+          </p>
+        )}
         {deadlines}
       </div>
     </div>

@@ -92,15 +92,14 @@ describe("document comparison", () => {
     await expect(view.getByRole("button", { name: "Kayıtlı", exact: true }).isDisabled()).resolves.toBe(true);
     await page.screenshot({ path: `${shots}/comparison-reopened.png` });
 
-    // A saved comparison is not listed again among the conversations.
-    await sidebar.getByRole("button", { name: "Geri" }).click();
-    await sidebar.getByRole("button", { name: "Geri" }).click();
-    await sidebar.getByRole("button", { name: /Sohbet geçmişi/ }).click();
+    // The comparison on screen folds the sidebar to its rail. A saved comparison is not listed again
+    // among the conversations.
+    await sidebar.getByRole("button", { name: "Sohbet geçmişi" }).click();
     await sidebar.getByText("Henüz sohbet yok.").waitFor();
   });
 
   it("two documents without text give the message and no stored comparison", async () => {
-    await page.locator(".sidebar").getByRole("button", { name: "Yeni", exact: true }).click();
+    await page.locator(".sidebar").getByRole("button", { name: /^Yeni( sohbet)?$/ }).click();
     await page.getByRole("tab", { name: "Karşılaştırma" }).click();
     const empty = (name: string) => ({ name, type: "text/plain", bytes: Array.from(Buffer.from(" \n \n")) });
     await drop(page, [empty("bos-1.txt"), empty("bos-2.txt")]);

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string url = argv[1];
-  auto made = make_window_platform(argc, argv);
+  auto made = make_window_platform();
   if (!made) {
     std::fprintf(stderr, "%s\n", made.error().message.c_str());
     return 1;

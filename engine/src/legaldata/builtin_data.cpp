@@ -104,6 +104,15 @@ const snapshot& builtin_snapshot() {
         0.5,
         1,
     };
+    // Every earlier year of a ceiling gets its constants too, with that year's last ceiling, as the
+    // backend's rows give them; otherwise the same figures read from the tables and built in would
+    // make two different snapshots.
+    for (const ceiling_period& p : s.labor.at(2026).kidem_tavani_donemleri) {
+      if (p.from.year() >= 2026) continue;
+      labor_constants year = s.labor.at(2026);
+      year.kidem_tavani_30_gun = p.value;  // the periods are in order: the year's last one stays
+      s.labor[p.from.year()] = year;
+    }
     s.unverified = {true, true, true};
     s.verified_at = {};
     s.fetched_at_ms = 0;

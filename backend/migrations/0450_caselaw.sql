@@ -60,28 +60,7 @@ BEGIN
 END
 $$;
 
--- Office membership, as sharing needs it; the legislation tables bring the same definitions, so
--- whichever runs first makes them.
-CREATE TABLE IF NOT EXISTS public.office_members (
-  office_id uuid NOT NULL,
-  user_id uuid NOT NULL REFERENCES auth.users ON DELETE CASCADE,
-  PRIMARY KEY (office_id, user_id)
-);
-ALTER TABLE public.office_members ENABLE ROW LEVEL SECURITY;
-REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON public.office_members FROM anon, authenticated;
-DO $$
-BEGIN
-  IF NOT EXISTS (SELECT 1 FROM pg_policies WHERE schemaname = 'public' AND tablename = 'office_members' AND policyname = 'office_members_own') THEN
-    CREATE POLICY office_members_own ON public.office_members FOR SELECT TO authenticated USING (user_id = auth.uid());
-  END IF;
-END
-$$;
-CREATE OR REPLACE FUNCTION public.is_office_colleague(p_user uuid) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
-  SELECT auth.uid() IS NOT NULL AND EXISTS (
-    SELECT 1 FROM public.office_members mine JOIN public.office_members theirs USING (office_id)
-    WHERE mine.user_id = auth.uid() AND theirs.user_id = p_user)
-$$;
+-- Office sharing reads office_members and is_office_colleague() from the legislation tables.
 
 CREATE TABLE public.saved_decisions (
   id uuid PRIMARY KEY DEFAULT gen_random_uuid(),

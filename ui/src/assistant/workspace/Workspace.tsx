@@ -35,6 +35,7 @@ export interface ModeViewProps {
 // Modes with a workspace of their own; the others share the conversation below.
 const modeViews: Partial<Record<Mode, LazyExoticComponent<ComponentType<ModeViewProps>>>> = {
   karar: lazy(() => import("../caselaw/KararView")),
+  mevzuat: lazy(() => import("../legislation/MevzuatView")),
   karsilastir: lazy(() => import("../../documents/comparison/ComparisonWorkspace").then((m) => ({ default: m.ComparisonWorkspace }))),
 };
 // Modes whose stored conversations open in their own view rather than as a conversation.

@@ -1,0 +1,139 @@
+// One statute article as a lawyer reads it: which law, whether it is still in force, whether the
+// Official Gazette has changed it since the stored text, its amendment history and earlier texts,
+// the official page of the law and a star to keep it.
+import { useEffect, useState } from "react";
+import { fetchArticleHistory, portalLink, saveStatute, unsaveStatute, type ArticleHistory, type Statute } from "./api";
+import { changeWording, longDate } from "./labels";
+
+export function ArticlePane({ statute, saved, onSavedChange }: { statute: Statute; saved: boolean; onSavedChange: (saved: boolean) => void }) {
+  const [history, setHistory] = useState<ArticleHistory | null>(null);
+  const [busy, setBusy] = useState(false);
+  useEffect(() => {
+    let live = true;
+    setHistory(null);
+    void fetchArticleHistory(statute)
+      .then((found) => live && setHistory(found))
+      .catch(() => live && setHistory({ pending: [], amendments: [], versions: [] }));
+    return () => {
+      live = false;
+    };
+  }, [statute]);
+
+  const toggle = async () => {
+    setBusy(true);
+    onSavedChange(!saved);
+    try {
+      await (saved ? unsaveStatute(statute.id) : saveStatute(statute.id));
+    } catch {
+      onSavedChange(saved);
+    } finally {
+      setBusy(false);
+    }
+  };
+  const repealed = statute.status === "mulga";
+  const link = portalLink(statute.law_number);
+  const shownVersions = history?.versions.filter((v) => normalised(v.text) !== normalised(statute.text)) ?? [];
+  return (
+    <article className="article-pane" data-testid="article-pane">
+      <header className="article-pane__head">
+        <div>
+          <h2 className="article-pane__title">
+            {statute.law_code} m. {statute.article_number}
+            {repealed && <span className="article-pane__badge">Mülga</span>}
+          </h2>
+          <p className="article-pane__law">{statute.law_name}</p>
+          {statute.title && <p className="article-pane__heading">{statute.title}</p>}
+        </div>
+        <button type="button" className="button button--ghost" disabled={busy} onClick={() => void toggle()} aria-pressed={saved}>
+          {saved ? "Kayıtlardan çıkar" : "Maddeyi kaydet"}
+        </button>
+      </header>
+      {repealed && <p className="notice">Bu madde yürürlükten kalkmış; metin tarihî bağlam için tutuluyor</p>}
+      {history && history.pending.length > 0 ? (
+        <div className="notice notice--warning" role="status">
+          <strong>Resmî Gazete'de değişti, aşağıdaki metne henüz işlenmedi</strong>
+          <p>
+            Aşağıdaki metin {statute.metin_tarihi ? longDate(statute.metin_tarihi) : "eski"} tarihli resmî kaynaktan; değişiklikten önceki hâldir.
+          </p>
+          <ul>
+            {history.pending.slice(0, 3).map((change) => (
+              <li key={`${change.rg_date}-${change.title}`}>
+                {longDate(change.rg_date)} tarihli Resmî Gazete · {change.title}
+                {change.excerpt && <p className="article-pane__excerpt">{change.excerpt.replace(/\s+/g, " ")}</p>}
+                {change.url && (
+                  <a href={change.url} target="_blank" rel="noreferrer">
+                    Resmî Gazete'de açın
+                  </a>
+                )}
+              </li>
+            ))}
+          </ul>
+        </div>
+      ) : (
+        history && !repealed && (
+          <p className="article-pane__source">Yürürlükteki metin{statute.metin_tarihi ? ` · ${longDate(statute.metin_tarihi)} tarihli resmî kaynak` : ""}</p>
+        )
+      )}
+      <div className="article-pane__text">
+        {statute.text.split("\n").map((line, i) => (
+          <p key={i}>{line}</p>
+        ))}
+      </div>
+      {history && history.amendments.length > 0 && (
+        <section className="article-pane__section">
+          <h3>Değişiklik tarihçesi</h3>
+          <p className="article-pane__hint">Bu değişikliklerin hepsi yukarıdaki metne işlenmiştir.</p>
+          <ul>
+            {history.amendments.map((a, i) => (
+              <li key={i}>
+                {changeWording(a.change_kind)}
+                {a.change_date ? ` · ${longDate(a.change_date)}` : ""}
+                {a.amending_law_no && (
+                  <>
+                    {" · "}
+                    {portalLink(a.amending_law_no) ? (
+                      <a href={portalLink(a.amending_law_no) ?? undefined} target="_blank" rel="noreferrer">
+                        {a.amending_law_no} sayılı Kanun
+                      </a>
+                    ) : (
+                      `${a.amending_law_no} sayılı Kanun`
+                    )}
+                  </>
+                )}
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
+      {shownVersions.length > 0 && (
+        <section className="article-pane__section">
+          <h3>Önceki metinler</h3>
+          {shownVersions.map((v) => (
+            <details key={v.version_no}>
+              <summary>Önceki metin{v.captured_at ? ` (${longDate(v.captured_at)} tarihine kadar)` : ""}</summary>
+              <p className="article-pane__old">{v.text}</p>
+            </details>
+          ))}
+        </section>
+      )}
+      {link && (
+        <p>
+          <a href={link} target="_blank" rel="noreferrer">
+            Mevzuat Bilgi Sistemi'nde açın
+          </a>
+        </p>
+      )}
+    </article>
+  );
+}
+
+// Two texts are the same version when they differ only in bracketed numbers, white space,
+// punctuation, quotes, dashes or letter case.
+function normalised(text: string): string {
+  return text
+    .replace(/\[\d+\]/g, "")
+    .replace(/[\s.,;:"'“”‘’()\-–—]/g, "")
+    .replace(/I/g, "ı")
+    .replace(/İ/g, "i")
+    .toLowerCase();
+}

@@ -39,6 +39,7 @@ describe("legislation mode", () => {
     page = await app.open();
     await app.signUpAndEnter(page, uniqueEmail("mevzuat"));
     await page.getByRole("tab", { name: "Mevzuat" }).click();
+    await page.screenshot({ path: `${repoRoot}/build/e2e/legislation-start.png` });
   });
   afterAll(async () => {
     await page?.close();

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { ModeViewProps } from "../workspace/Workspace";
 import { createChat, updateChat } from "../conversations/store";
-import { listSavedStatutes, searchStatutes, type Statute } from "./api";
+import { listSavedStatutes, readSearchSnapshot, searchStatutes, type Statute } from "./api";
 import { ArticlePane } from "./ArticlePane";
 import { mainCodes } from "./labels";
 import "./legislation.css";
@@ -22,7 +22,7 @@ function firstSteps(query: string, codes: string[]): Step[] {
   return [{ label: query ? "Soru inceleniyor" : "Arama hazırlanıyor", detail, done: false }];
 }
 
-export default function MevzuatView({ initialText = "", modeTabs, onConversationCreated, onListsChanged, onBusyChange }: ModeViewProps) {
+export default function MevzuatView({ initialText = "", modeTabs, conversationId, onConversationCreated, onListsChanged, onBusyChange }: ModeViewProps) {
   const [text, setText] = useState(initialText);
   const [codes, setCodes] = useState<string[]>([]);
   const [steps, setSteps] = useState<Step[]>([]);
@@ -31,7 +31,7 @@ export default function MevzuatView({ initialText = "", modeTabs, onConversation
   const [error, setError] = useState<string | null>(null);
   const [saved, setSaved] = useState<Set<string>>(new Set());
   const [busy, setBusy] = useState(false);
-  const chatId = useRef<string | null>(null);
+  const chatId = useRef<string | null>(conversationId ?? null);
 
   useEffect(() => {
     void listSavedStatutes()
@@ -40,32 +40,44 @@ export default function MevzuatView({ initialText = "", modeTabs, onConversation
   }, []);
   useEffect(() => onBusyChange?.(busy || results !== null), [busy, results, onBusyChange]);
 
+  // A stored search opens as it was left: its question and codes, searched again.
+  useEffect(() => {
+    if (!conversationId) return;
+    void readSearchSnapshot(conversationId)
+      .then(({ query, lawCodes }) => {
+        setText(query);
+        setCodes(lawCodes);
+        void run(query, lawCodes, true);
+      })
+      .catch((e: unknown) => setError(e instanceof Error ? e.message : "Bu arama açılamadı."));
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps -- only the conversation the view opened with is read back
+
   const toggleCode = (code: string) => setCodes((now) => (now.includes(code) ? now.filter((c) => c !== code) : [...now, code]));
 
-  const run = async () => {
-    const query = text.trim();
-    if (busy || (!query && !codes.length)) return;
+  // `stored`: a search read back from its conversation, whose row already holds it.
+  const run = async (query = text.trim(), lawCodes = codes, stored = false) => {
+    if (busy || (!query && !lawCodes.length)) return;
     setBusy(true);
     setError(null);
     setResults(null);
     setSelected(null);
-    const title = query || (codes.length ? `${codes.join(", ")} maddeleri` : "Mevzuat araması");
+    const title = query || (lawCodes.length ? `${lawCodes.join(", ")} maddeleri` : "Mevzuat araması");
     try {
       if (!chatId.current) {
         const chat = await createChat({ mode: "mevzuat", title: title.slice(0, 200) });
         chatId.current = chat.id;
         onConversationCreated?.(chat.id);
       }
-      void updateChat(chatId.current, { last_query: query, last_filters: { law_codes: codes } }).then(() => onListsChanged?.());
+      if (!stored) void updateChat(chatId.current, { last_query: query, last_filters: { law_codes: lawCodes } }).then(() => onListsChanged?.());
     } catch {
       /* the search itself does not need the conversation row */
     }
-    const scanned = (codes.length ? codes : [...mainCodes]).join(" · ");
-    setSteps(firstSteps(query, codes));
+    const scanned = (lawCodes.length ? lawCodes : [...mainCodes]).join(" · ");
+    setSteps(firstSteps(query, lawCodes));
     await new Promise((r) => setTimeout(r, stepPause));
     setSteps((s) => [...s.map((x) => ({ ...x, done: true })), { label: "Mevzuat taranıyor", detail: scanned, done: false }]);
     try {
-      const outcome = await searchStatutes(query, { lawCodes: codes });
+      const outcome = await searchStatutes(query, { lawCodes });
       setSteps((s) => [...s.map((x) => ({ ...x, done: true })), { label: query ? "Sonuçlar değerlendiriliyor" : "Sonuçlar listeleniyor", detail: `${outcome.results.length} madde`, done: true }]);
       setResults(outcome.results);
       setSelected(outcome.results[0] ?? null);

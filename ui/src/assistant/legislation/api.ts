@@ -102,6 +102,16 @@ export async function searchStatutes(query: string, options: SearchOptions = {})
   return outcome;
 }
 
+/** The question and codes a stored `mevzuat` conversation was last searched with. */
+export async function readSearchSnapshot(chatId: string): Promise<{ query: string; lawCodes: string[] }> {
+  const { data, error } = await backend.from("chats").select("last_query, last_filters").eq("id", chatId).maybeSingle();
+  if (error) throw new Error(error.message);
+  if (!data) throw new Error("Bu arama bulunamadı.");
+  const row = data as { last_query: string | null; last_filters: { law_codes?: unknown } | null };
+  const codes = row.last_filters?.law_codes;
+  return { query: row.last_query ?? "", lawCodes: Array.isArray(codes) ? codes.filter((c): c is string => typeof c === "string") : [] };
+}
+
 // Misses and failures are remembered too: an article asked for again is not fetched again.
 const statuteCache = new Map<string, Promise<Statute | null>>();
 

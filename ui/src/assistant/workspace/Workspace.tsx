@@ -39,7 +39,7 @@ const modeViews: Partial<Record<Mode, LazyExoticComponent<ComponentType<ModeView
   karsilastir: lazy(() => import("../../documents/comparison/ComparisonWorkspace").then((m) => ({ default: m.ComparisonWorkspace }))),
 };
 // Modes whose stored conversations open in their own view rather than as a conversation.
-const reopensOwn: Partial<Record<Mode, true>> = { karsilastir: true };
+const reopensOwn: Partial<Record<Mode, true>> = { mevzuat: true, karsilastir: true };
 const placeholder = "Sorunuzu yazın; ilgili içtihat ve mevzuatla yanıtlayalım.";
 
 export interface WorkspaceProps {

@@ -26,7 +26,7 @@ import {
   createChat,
   deleteMessage,
   getChatWithMessages,
-  insertMessage,
+  appendMessages,
   updateChat,
   updateMessage,
   waitRescuedAnswer,
@@ -324,8 +324,10 @@ export class ChatSession {
     const saved = (async () => {
       const chatId = await chatReady;
       if (!chatId) return false;
-      if (!skipUserBubble) await insertMessage({ chatId, id: userId, kind: "user", text: question, meta: ekler ? { ekler } : {} });
-      const inserted = await insertMessage({ chatId, id: answerId, kind: "assistant", text: "", status: "streaming", meta: {} });
+      const inserted = await appendMessages(chatId, [
+        ...(skipUserBubble ? [] : [{ id: userId, kind: "user" as const, text: question, meta: ekler ? { ekler } : {} }]),
+        { id: answerId, kind: "assistant", text: "", status: "streaming", meta: {} },
+      ]);
       await updateChat(chatId, { mode: "sohbet", last_query: question });
       this.hooks.onListsChanged?.();
       return inserted;
@@ -531,8 +533,10 @@ export class ChatSession {
     return (async () => {
       const chatId = await this.ensureChat("sohbet", userText ?? question);
       if (!chatId) return false;
-      if (userText) await insertMessage({ chatId, id: userId, kind: "user", text: userText, meta: {} });
-      return insertMessage({ chatId, id: answerId, kind: "assistant", text: "", status: "streaming", meta: { variant } });
+      return appendMessages(chatId, [
+        ...(userText ? [{ id: userId, kind: "user" as const, text: userText, meta: {} }] : []),
+        { id: answerId, kind: "assistant", text: "", status: "streaming", meta: { variant } },
+      ]);
     })().catch((error) => {
       console.warn(`[${prefix}] DB sync failed`, error instanceof Error ? error.message : error);
       return false;

@@ -184,7 +184,6 @@ export async function removeChatCaseFile(chatId: string, caseFileId: string): Pr
 // ---- messages ------------------------------------------------------------------------------
 
 export interface NewMessage {
-  chatId: string;
   id: string;
   kind: "user" | "assistant";
   text: string;
@@ -196,29 +195,40 @@ export interface NewMessage {
   meta?: Record<string, unknown>;
 }
 
-/** Appends a message after the conversation's last one. Not retried: a second try could double it. */
-export async function insertMessage(message: NewMessage): Promise<boolean> {
-  return withRetry(
-    "mesaj",
-    async () => {
-      const last = await backend.from("chat_messages").select("idx").eq("chat_id", message.chatId).order("idx", { ascending: false }).limit(1);
-      if (last.error) return last;
-      const idx = last.data.length ? (last.data[0] as { idx: number }).idx + 1 : 0;
-      return backend.from("chat_messages").insert({
-        id: message.id,
-        chat_id: message.chatId,
-        idx,
-        kind: message.kind,
-        text: message.text,
-        status: message.status ?? null,
-        citations: message.citations ?? null,
-        selected_ids: message.selectedIds ?? null,
-        filter_chips: message.filterChips ?? null,
-        context_items: message.contextItems ?? null,
-        meta: message.meta ?? null,
-      });
-    },
-    false,
+// A turn's rows are numbered from the conversation's last row. Two turns saved at once (the next
+// question asked before the last one's rows are written) would read the same last number and
+// interleave, so each conversation's appends run one after another.
+const appendQueues = new Map<string, Promise<unknown>>();
+
+/** Appends a turn's messages, in order, after the conversation's last one. Not retried: a second try could double them. */
+export function appendMessages(chatId: string, messages: NewMessage[]): Promise<boolean> {
+  const previous = appendQueues.get(chatId) ?? Promise.resolve();
+  const appended = previous.then(() => withRetry("mesaj", () => insertAfterLast(chatId, messages), false));
+  appendQueues.set(chatId, appended);
+  void appended.finally(() => {
+    if (appendQueues.get(chatId) === appended) appendQueues.delete(chatId);
+  });
+  return appended;
+}
+
+async function insertAfterLast(chatId: string, messages: NewMessage[]): Promise<Outcome> {
+  const last = await backend.from("chat_messages").select("idx").eq("chat_id", chatId).order("idx", { ascending: false }).limit(1);
+  if (last.error) return last;
+  const first = last.data.length ? (last.data[0] as { idx: number }).idx + 1 : 0;
+  return backend.from("chat_messages").insert(
+    messages.map((message, offset) => ({
+      id: message.id,
+      chat_id: chatId,
+      idx: first + offset,
+      kind: message.kind,
+      text: message.text,
+      status: message.status ?? null,
+      citations: message.citations ?? null,
+      selected_ids: message.selectedIds ?? null,
+      filter_chips: message.filterChips ?? null,
+      context_items: message.contextItems ?? null,
+      meta: message.meta ?? null,
+    })),
   );
 }
 

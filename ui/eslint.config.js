@@ -1,6 +1,7 @@
 // The interface's layers, enforced: storage and `fetch` only in the backend client and `data/`,
 // the engine's WebAssembly module only through `src/engine`, the host's global object only in
-// `src/bridge`. Anything else a screen needs from those goes through the layer that owns it.
+// `src/bridge`, window events only through the typed helpers of `src/core/windowEvents.ts`.
+// Anything else a screen needs from those goes through the layer that owns it.
 import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
 
@@ -30,6 +31,14 @@ const engineModule = {
   message: "WebAssembly motoru yalnızca src/engine üzerinden kullanılır.",
 };
 
+// A `doravek:` window event sent or listened to by hand instead of through the typed helpers of
+// src/core/windowEvents.ts.
+const windowEventMessage = "Pencere olayları yalnızca src/core/windowEvents.ts listesindeki yardımcılarla gönderilir ve dinlenir.";
+const rawWindowEvents = [
+  { selector: "CallExpression[callee.property.name=/EventListener$/][arguments.0.value=/^doravek:/]", message: windowEventMessage },
+  { selector: "NewExpression[callee.name='CustomEvent'][arguments.0.value=/^doravek:/]", message: windowEventMessage },
+];
+
 export default tseslint.config(
   { ignores: ["dist/**", "node_modules/**", "src/engine/wasm/**"] },
   {
@@ -43,7 +52,12 @@ export default tseslint.config(
       "no-restricted-globals": ["error", ...globalsOutsideData],
       "no-restricted-properties": ["error", ...propertiesOutsideData, ...hostGlobal],
       "no-restricted-imports": ["error", { patterns: [engineModule] }],
+      "no-restricted-syntax": ["error", ...rawWindowEvents],
     },
+  },
+  {
+    files: ["src/core/windowEvents.ts", "src/**/*.test.{ts,tsx}"],
+    rules: { "no-restricted-syntax": "off" },
   },
   {
     files: ["src/data/**", "src/core/backend/**"],

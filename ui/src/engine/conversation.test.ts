@@ -12,9 +12,10 @@ import {
   readEventStream,
   routeFollowUp,
   slimSnapshot,
+  streamEvent,
   stripQuestions,
   typewriterTake,
-  type StreamEvent,
+  type WireEvent,
 } from "./conversation";
 
 // The real WebAssembly build, loaded from Node: bytes, strings and JSON cross the boundary intact.
@@ -44,18 +45,41 @@ describe("event stream through the WebAssembly engine", () => {
         controller.close();
       },
     });
-    const events: StreamEvent[] = [];
+    const events: WireEvent[] = [];
     await readEventStream(stream, (event) => events.push(event));
     expect(events).toEqual(expected);
   });
 
   it("feeds byte by byte through the reader object", () => {
     const reader = new EventStreamReader();
-    const events: StreamEvent[] = [];
+    const events: WireEvent[] = [];
     for (const byte of new TextEncoder().encode(body)) events.push(...reader.push(Uint8Array.of(byte)));
     reader.finish();
     reader.dispose();
     expect(events).toEqual(expected);
+  });
+});
+
+describe("typed stream events", () => {
+  it("reads each wire event into its typed form; a field of the wrong kind reads as absent", () => {
+    const cases: [WireEvent, ReturnType<typeof streamEvent>][] = [
+      [{ type: "text", delta: "Şişli" }, { type: "text", delta: "Şişli" }],
+      [{ type: "text", delta: 42 }, { type: "text", delta: "" }],
+      [{ type: "error", message: "Sunucu meşgul.", code: "busy" }, { type: "error", message: "Sunucu meşgul.", code: "busy" }],
+      [{ type: "error", message: { tr: "x" } }, { type: "error", message: "", code: undefined }],
+      [{ type: "suggest", items: "tek" }, { type: "suggest", items: [] }],
+      [{ type: "plan", items: [{ title: "Mevzuat" }, null, { title: 3 }] }, { type: "plan", titles: ["Mevzuat", "", ""] }],
+      [{ type: "step", idx: -1 }, { type: "other", name: "step" }],
+      [{ type: "step", idx: 2 }, { type: "step", idx: 2 }],
+      [
+        { type: "hatirlatici", id: "h1", label: "Cevap süresi", dueDate: "2026-12-29", dueTime: 9 },
+        { type: "hatirlatici", entry: { id: "h1", label: "Cevap süresi", dueDate: "2026-12-29", dueTime: undefined } },
+      ],
+      [{ type: "sure", gun: 14, etiket: "Cevap" }, { type: "sure", card: { gun: 14, etiket: "Cevap" } }],
+      [{ type: "intent", value: "dilekce" }, { type: "other", name: "intent" }],
+      [{ delta: "tipsiz" }, { type: "other", name: "" }],
+    ];
+    for (const [wire, typed] of cases) expect(streamEvent(wire), JSON.stringify(wire)).toEqual(typed);
   });
 });
 

@@ -4,10 +4,98 @@
 // is counted in UTF-16 units, as JavaScript strings count.
 import { engineExports } from "./index";
 
-/** One event of a streaming server function (`text`, `done`, `error`, `stage`, …). */
-export interface StreamEvent {
-  type: string;
-  [field: string]: unknown;
+/** An event as it comes off the wire: JSON with a `type`. Masking restores placeholders in it as it is. */
+export type WireEvent = { type?: unknown } & Record<string, unknown>;
+
+/** A calendar entry the answer created (`hatirlatici`). */
+export interface CalendarEntryEvent {
+  id: string;
+  label: string;
+  dueDate: string;
+  dueTime?: string;
+}
+
+/**
+ * The events of the streaming server functions, each with its fields checked: a field of the wrong
+ * kind reads as absent (an empty text, an empty list), so a handler never casts. Types this client
+ * does not act on arrive as `other`.
+ */
+export type StreamEvent =
+  | { type: "text"; delta: string }
+  | { type: "done" }
+  | { type: "error"; message: string; code?: string }
+  | { type: "stage"; stage: Stage }
+  | {
+      type: "sources";
+      decisions: unknown[];
+      statutes: unknown[];
+      explicit?: boolean;
+      statutesExplicit?: boolean;
+      searchQuery?: string;
+      filters?: unknown;
+      statuteFilters?: unknown;
+    }
+  | { type: "suggest"; items: unknown[] }
+  | { type: "hatirlatici"; entry: CalendarEntryEvent }
+  | { type: "sure" | "gundem"; card: Record<string, unknown> }
+  | { type: "summary"; text: string }
+  | { type: "plan"; titles: string[] }
+  | { type: "step"; idx: number }
+  | { type: "decisions"; decisions: unknown[] }
+  | { type: "other"; name: string };
+
+const textOf = (value: unknown): string => (typeof value === "string" ? value : "");
+const optionalText = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
+const optionalFlag = (value: unknown): boolean | undefined => (typeof value === "boolean" ? value : undefined);
+const listOf = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
+
+/** Reads one wire event into the typed union. */
+export function streamEvent(wire: WireEvent): StreamEvent {
+  const { type, ...fields } = wire;
+  switch (type) {
+    case "text":
+      return { type, delta: textOf(fields.delta) };
+    case "done":
+      return { type };
+    case "error":
+      return { type, message: textOf(fields.message), code: optionalText(fields.code) };
+    case "stage":
+      return {
+        type,
+        stage: { key: textOf(fields.key), label: optionalText(fields.label), status: optionalText(fields.status), detail: optionalText(fields.detail) },
+      };
+    case "sources":
+      return {
+        type,
+        decisions: listOf(fields.decisions),
+        statutes: listOf(fields.statutes),
+        explicit: optionalFlag(fields.explicit),
+        statutesExplicit: optionalFlag(fields.statutesExplicit),
+        searchQuery: optionalText(fields.searchQuery),
+        filters: fields.filters,
+        statuteFilters: fields.statuteFilters,
+      };
+    case "suggest":
+      return { type, items: listOf(fields.items) };
+    case "hatirlatici":
+      return {
+        type,
+        entry: { id: textOf(fields.id), label: textOf(fields.label), dueDate: textOf(fields.dueDate), dueTime: optionalText(fields.dueTime) || undefined },
+      };
+    case "sure":
+    case "gundem":
+      return { type, card: fields };
+    case "summary":
+      return { type, text: textOf(fields.text) };
+    case "plan":
+      return { type, titles: listOf(fields.items).map((item) => textOf((item as { title?: unknown } | null)?.title)) };
+    case "step":
+      return typeof fields.idx === "number" && Number.isInteger(fields.idx) && fields.idx >= 0 ? { type, idx: fields.idx } : { type: "other", name: type };
+    case "decisions":
+      return { type, decisions: listOf(fields.decisions) };
+    default:
+      return { type: "other", name: typeof type === "string" ? type : "" };
+  }
 }
 
 interface EngineStreamReader {
@@ -163,9 +251,9 @@ const json = (value: unknown): string => JSON.stringify(value ?? null);
 export class EventStreamReader {
   private reader: EngineStreamReader | undefined = new (engine().ConversationEventStreamReader)();
 
-  push(chunk: Uint8Array): StreamEvent[] {
+  push(chunk: Uint8Array): WireEvent[] {
     if (!this.reader) throw new Error("Okuyucu kapatıldı.");
-    return JSON.parse(this.reader.push(chunk)) as StreamEvent[];
+    return JSON.parse(this.reader.push(chunk)) as WireEvent[];
   }
 
   /** The body ended: a partial block left over is dropped. */
@@ -180,12 +268,13 @@ export class EventStreamReader {
 }
 
 /**
- * Reads a streaming function's body and hands each event to `onEvent` in order. Resolves when the
- * body ends (whether or not a `done` came); rejects when reading fails.
+ * Reads a streaming function's body and hands each event, as it came, to `onEvent` in order (the
+ * masking layer restores it before `streamEvent` reads it). Resolves when the body ends (whether or
+ * not a `done` came); rejects when reading fails.
  */
 export async function readEventStream(
   body: ReadableStream<Uint8Array>,
-  onEvent: (event: StreamEvent) => void,
+  onEvent: (event: WireEvent) => void,
 ): Promise<void> {
   const reader = new EventStreamReader();
   const source = body.getReader();
@@ -211,8 +300,8 @@ export function typewriterTake(pending: string): { shown: string; rest: string }
   return { shown, rest };
 }
 
-export const mergeStage = (stages: Stage[], event: StreamEvent): Stage[] =>
-  JSON.parse(engine().conversationMergeStage(json(stages), json(event))) as Stage[];
+export const mergeStage = (stages: Stage[], stage: Stage): Stage[] =>
+  JSON.parse(engine().conversationMergeStage(json(stages), json(stage))) as Stage[];
 
 export const buildHistory = (
   messages: ConversationMessage[],

@@ -2,7 +2,8 @@ import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { beforeAll, describe, expect, it } from "vitest";
 import { loadEngine } from "./index";
-import { Masker, type StreamEvent } from "./masking";
+import type { WireEvent } from "./conversation";
+import { Masker } from "./masking";
 
 // The real WebAssembly build, loaded from Node: the masker's structures cross as JSON.
 beforeAll(async () => {
@@ -39,10 +40,10 @@ describe("masking through the WebAssembly engine", () => {
     masker.adlariAyarla("Ahmet Yılmaz", "");
     masker.gizle("Ahmet Yılmaz");
     const stream = masker.akisCozucu();
-    const shown: StreamEvent[] = [];
+    const shown: WireEvent[] = [];
     for (const delta of ["Sayın [MUV", "EKKIL_1]'", "in dosyası"]) shown.push(...stream.besle({ type: "text", delta }));
     shown.push(...stream.besle({ type: "done" }));
-    expect(shown.some((e) => e.delta?.includes("["))).toBe(false);
+    expect(shown.some((e) => String(e.delta ?? "").includes("["))).toBe(false);
     expect(shown.map((e) => e.delta ?? "").join("")).toBe("Sayın Ahmet Yılmaz'ın dosyası");
     expect(shown.at(-1)?.type).toBe("done");
     stream.birak();

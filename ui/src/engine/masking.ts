@@ -1,6 +1,7 @@
 // The masking engine: one `Masker` holds the mapping between personal values and placeholders
 // such as `[MUVEKKIL_1]`; the interface loads its entries from the backend, sends the new ones back
 // (`pendingEntries` / `applyClaims`), and masks and restores texts through it.
+import type { WireEvent } from "./conversation";
 import { engineExports } from "./index";
 
 /** One mapping entry, as the backend table stores it. */
@@ -24,8 +25,6 @@ export interface MaskResult {
   count: number;
 }
 
-/** One event of a streamed server answer (`{type, delta?, …}`). */
-export type StreamEvent = { type?: string; delta?: string } & Record<string, unknown>;
 
 interface NativeMasker {
   /** The masked UTF-8 bytes, a view valid until the masker's next call; `lastCount` gives its replacements. */
@@ -145,13 +144,13 @@ export class StreamRestorer {
   }
 
   /** The events to hand on for one received event (a flush comes before `done`/`error`). */
-  besle(event: StreamEvent): StreamEvent[] {
-    return JSON.parse(this.#native.feed(JSON.stringify(event))) as StreamEvent[];
+  besle(event: WireEvent): WireEvent[] {
+    return JSON.parse(this.#native.feed(JSON.stringify(event))) as WireEvent[];
   }
 
   /** Whatever is still held back, as events of their types. */
-  bosalt(): StreamEvent[] {
-    return JSON.parse(this.#native.flush()) as StreamEvent[];
+  bosalt(): WireEvent[] {
+    return JSON.parse(this.#native.flush()) as WireEvent[];
   }
 
   birak(): void {

@@ -6,7 +6,7 @@ import { ServerError } from "../../core/backend/serverError";
 import { handleServerCode } from "../../core/backend/serverCode";
 import { logClientEvent } from "../../core/backend/telemetry";
 import { showToast } from "../../core/ui/toasts";
-import { readEventStream, typewriterTake, type StreamEvent } from "../../engine/conversation";
+import { readEventStream, typewriterTake, type WireEvent } from "../../engine/conversation";
 import { decisionContextLabel, firstStepEndMs, mapCourtFilters, mergeLive, yearsInQuery } from "../../engine/caselaw";
 import { maskePaketi } from "../chat/masking";
 import { createChat, updateChat, writeSnapshot } from "../conversations/store";
@@ -220,7 +220,7 @@ export class CaselawSession {
       try {
         const response = await callServerFunction("morun-think", { query }, controller.signal);
         let text = "";
-        await readEventStream(response.body!, (event: StreamEvent) => {
+        await readEventStream(response.body!, (event: WireEvent) => {
           if (event.type === "text" && typeof event.delta === "string" && !stale()) {
             text += event.delta;
             this.step("soru", { detail: text });
@@ -344,7 +344,7 @@ export class CaselawSession {
       finish(chatTexts.noTextIn45);
     }, 45_000);
     let stall: ReturnType<typeof setTimeout> | undefined;
-    const onEvent = mask.sar((event: StreamEvent) => {
+    const onEvent = mask.sar((event: WireEvent) => {
       if (failed) return;
       if (event.type === "text" && typeof event.delta === "string") {
         clearTimeout(firstText);

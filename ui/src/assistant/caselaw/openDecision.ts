@@ -1,6 +1,7 @@
 // Which decision the full page shows: set by the pane's "Tam sayfa" and by saved lists, read by
 // the page. A window event asks the shell to show the page.
 import { readItem, writeItem } from "../../data/storage";
+import { emitWindowEvent } from "../../core/windowEvents";
 import type { Decision } from "./api";
 
 let current: Decision | null = null;
@@ -9,7 +10,7 @@ const pageKey = "doravek:karar-sayfasi";
 export function openDecisionPage(decision: Decision): void {
   current = decision;
   writeItem("session", pageKey, decision.id);
-  window.dispatchEvent(new CustomEvent("doravek:karar-sayfasi", { detail: { id: decision.id } }));
+  emitWindowEvent("doravek:karar-sayfasi", { id: decision.id });
 }
 
 export function decisionForPage(): { decision: Decision | null; id: string | null } {

@@ -3,6 +3,7 @@
 // backend. Screens subscribe to its state and call its operations; nothing here draws.
 import { ServerError } from "../../core/backend/serverError";
 import { handleServerCode, openRoleDialog } from "../../core/backend/serverCode";
+import { emitWindowEvent } from "../../core/windowEvents";
 import { showToast } from "../../core/ui/toasts";
 import {
   buildHistory,
@@ -11,6 +12,7 @@ import {
   counterHistory,
   mergeStage,
   readEventStream,
+  streamEvent,
   recoveryOutcome,
   rescuedTail,
   researchContext,
@@ -383,11 +385,12 @@ export class ChatSession {
     let sawDone = false;
     let serverError: { message: string; code?: string } | null = null;
 
-    const onEvent = mask.sar((event: StreamEvent) => {
+    const onEvent = mask.sar((wire) => {
       if (request.cancelled || finalised) return;
+      const event = streamEvent(wire);
       switch (event.type) {
         case "text":
-          if (typeof event.delta === "string" && event.delta) {
+          if (event.delta) {
             clearTimeout(firstText);
             clearTimeout(stall);
             stall = setTimeout(timeOut, timing.stallMs);
@@ -395,36 +398,34 @@ export class ChatSession {
           }
           break;
         case "stage":
-          this.patch(answerId, (message) => ({ stages: mergeStage(message.stages ?? [], event) }));
+          this.patch(answerId, (message) => ({ stages: mergeStage(message.stages ?? [], event.stage) }));
           break;
         case "sources":
           this.patch(answerId, {
             sources: event.decisions as ChatMessage["sources"],
-            statuteRefs: event.statutes as unknown[],
-            sourcesExplicit: event.explicit as boolean | undefined,
-            statutesExplicit: event.statutesExplicit as boolean | undefined,
-            sourcesQuery: event.searchQuery as string | undefined,
+            statuteRefs: event.statutes,
+            sourcesExplicit: event.explicit,
+            statutesExplicit: event.statutesExplicit,
+            sourcesQuery: event.searchQuery,
             sourcesFilters: event.filters,
             sourcesStatuteFilters: event.statuteFilters,
           });
           break;
         case "suggest":
-          this.patch(answerId, { suggestions: Array.isArray(event.items) ? event.items : [] });
+          this.patch(answerId, { suggestions: event.items });
           break;
         case "hatirlatici":
-          this.patch(answerId, {
-            takvimKaydi: { id: String(event.id ?? ""), label: String(event.label ?? ""), dueDate: String(event.dueDate ?? ""), dueTime: event.dueTime ? String(event.dueTime) : undefined },
-          });
-          window.dispatchEvent(new CustomEvent("doravek:takvim-yenile"));
+          this.patch(answerId, { takvimKaydi: event.entry });
+          emitWindowEvent("doravek:takvim-yenile");
           break;
         case "sure":
-        case "gundem": {
-          const { type, ...card } = event;
-          this.patch(answerId, type === "sure" ? { sureKarti: card } : { gundem: card });
+          this.patch(answerId, { sureKarti: event.card });
           break;
-        }
+        case "gundem":
+          this.patch(answerId, { gundem: event.card });
+          break;
         case "summary":
-          if (typeof event.text === "string" && this.state.chatId) this.summary = { chatId: this.state.chatId, text: event.text, covered: history.covers };
+          if (event.text && this.state.chatId) this.summary = { chatId: this.state.chatId, text: event.text, covered: history.covers };
           break;
         case "done":
           // The answer is complete: nothing more to watch for, whenever the body itself ends.
@@ -434,7 +435,7 @@ export class ChatSession {
         case "error":
           // Acted on at once: the answer fails now and the connection is let go, rather than
           // waiting for the server to close the body.
-          serverError = { message: String(event.message ?? "") || messages.empty, code: typeof event.code === "string" ? event.code : undefined };
+          serverError = { message: event.message || messages.empty, code: event.code };
           fail(serverError);
           request.abort.abort();
           break;
@@ -561,7 +562,7 @@ export class ChatSession {
       lateMessage: messages.counterLate,
       start: (signal) => startCounterCall(body, signal),
       onEvent: (event) => {
-        if (event.type === "decisions") this.patch(id, { counterDecisions: Array.isArray(event.decisions) ? event.decisions : [] });
+        if (event.type === "decisions") this.patch(id, { counterDecisions: event.decisions });
       },
       onError: (error) => {
         handleServerCode(error.code, { kind: "sohbet", feature: "counter" });
@@ -596,13 +597,9 @@ export class ChatSession {
       lateMessage: messages.researchLate,
       start: (signal) => startConversationCall("morun-research", body, signal),
       onEvent: (event) => {
-        if (event.type === "plan" && Array.isArray(event.items)) {
-          this.patch(id, { researchPlan: event.items.map((item) => String((item as { title?: unknown })?.title ?? "")), researchStep: 0 });
-        } else if (event.type === "step" && typeof event.idx === "number") {
-          this.patch(id, { researchStep: event.idx + 1 });
-        } else if (event.type === "sources") {
-          this.patch(id, { sources: event.decisions as ChatMessage["sources"], statuteRefs: event.statutes as unknown[] });
-        }
+        if (event.type === "plan") this.patch(id, { researchPlan: event.titles, researchStep: 0 });
+        else if (event.type === "step") this.patch(id, { researchStep: event.idx + 1 });
+        else if (event.type === "sources") this.patch(id, { sources: event.decisions as ChatMessage["sources"], statuteRefs: event.statutes });
       },
       onError: (error) => {
         if (error.code === "role") {
@@ -662,9 +659,10 @@ export class ChatSession {
     }, options.firstTextMs);
     let sawDone = false;
     let serverError: { message: string; code?: string } | null = null;
-    const onEvent = mask.sar((event: StreamEvent) => {
+    const onEvent = mask.sar((wire) => {
       if (request.cancelled || finalised) return;
-      if (event.type === "text" && typeof event.delta === "string") {
+      const event = streamEvent(wire);
+      if (event.type === "text") {
         clearTimeout(firstText);
         received += event.delta;
         typewriter.push(event.delta);
@@ -673,7 +671,7 @@ export class ChatSession {
         clearTimeout(firstText);
       } else if (event.type === "error") {
         // Acted on at once; the connection is let go instead of waiting for the body to end.
-        serverError = { message: String(event.message ?? "") || messages.empty, code: typeof event.code === "string" ? event.code : undefined };
+        serverError = { message: event.message || messages.empty, code: event.code };
         clearTimeout(firstText);
         fail(serverError);
         request.abort.abort();

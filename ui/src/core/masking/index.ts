@@ -8,7 +8,7 @@ import { kayitliKullanici, maskeAcik } from "./preference";
 
 export { PII_TERCIH_ANAHTARI, maskeAcik } from "./preference";
 export { MaskeHaritasi, HARITA_SATIR_SINIRI, type TarafAdlari } from "./mapStore";
-export type { MaskePaketi, MesajGecmisi, SarilmisIsleyici, StreamEvent } from "./maskingSession";
+export type { MaskePaketi, MesajGecmisi, SarilmisIsleyici, WireEvent } from "./maskingSession";
 
 // The client module is imported on first use, so that importing masking does not create the
 // backend client (tests of the modules that mask run without one).

@@ -6,7 +6,8 @@ import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import WebSocket from "ws";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { loadEngine } from "../../engine";
-import type { Masker, StreamEvent } from "../../engine/masking";
+import type { WireEvent } from "../../engine/conversation";
+import type { Masker } from "../../engine/masking";
 import { maskePaketi, ozelMaskePaketi } from "./index";
 import { MaskeHaritasi } from "./mapStore";
 import { maskePaketiKur } from "./maskingSession";
@@ -118,7 +119,7 @@ describe("a session with masking off", () => {
     expect([paket.gizle(text), paket.gizleSorgu(text), paket.gizleOpt(text), paket.geriCevir("[KISI_1]")]).toEqual([text, text, text, "[KISI_1]"]);
     expect(paket.gecmis([{ role: "user", text }])).toEqual([{ role: "user", text }]);
     expect(paket.derin({ a: ["[KISI_1]"] })).toEqual({ a: ["[KISI_1]"] });
-    const seen: StreamEvent[] = [];
+    const seen: WireEvent[] = [];
     const handler = paket.sar((e) => void seen.push(e));
     handler({ type: "text", delta: "[MUV" });
     handler({ type: "done" });
@@ -153,14 +154,14 @@ describe("a session with masking on", () => {
     await nextTurn();
     await vi.waitFor(() => expect(d.claims()).toBe(2));
 
-    const shown: StreamEvent[] = [];
+    const shown: WireEvent[] = [];
     const handler = s.sar((e) => void shown.push(e));
     for (const delta of ["Sayın [DAV", "ACI_1]'", "in dosyası "]) handler({ type: "text", delta });
     handler({ type: "note", items: ["[TCKN_1]"] });
     handler({ type: "text", delta: "ve [TCKN_" });
     handler({ type: "done", id: "[DOSYA_NO_1]" });
     expect(shown.map((e) => e.delta ?? "").join("")).toBe("Sayın Ayşe Demir'in dosyası ve [TCKN_");
-    expect(shown.some((e) => e.delta?.includes("[DAV"))).toBe(false);
+    expect(shown.some((e) => String(e.delta ?? "").includes("[DAV"))).toBe(false);
     expect(shown.find((e) => e.type === "note")).toEqual({ type: "note", items: ["12345678901"] });
     expect(shown.at(-1)).toEqual({ type: "done", id: "2023/145" });
     // A stream that stops without done/error still hands on what it held.
@@ -236,7 +237,7 @@ describe("the module's own sessions", () => {
     expect(shared.gizle("Tanık: Elif Yıldız")).toBe("Tanık: [TANIK_1]");
     expect(shared.geriCevir("[TANIK_1]")).toBe("Elif Yıldız");
     expect(sample.geriCevir("[TANIK_1]")).toBe("Murat Kaya");
-    const shown: StreamEvent[] = [];
+    const shown: WireEvent[] = [];
     const handler = sample.sar((e) => void shown.push(e));
     handler({ type: "text", delta: "[TANIK_1]" });
     sample.birak();

@@ -1,8 +1,9 @@
 // A masking session for one server call: masks what goes out, restores what comes back and counts
 // the replacements. With masking switched off every text, history and event passes unchanged.
-import type { Masker, StreamEvent } from "../../engine/masking";
+import type { WireEvent } from "../../engine/conversation";
+import type { Masker } from "../../engine/masking";
 
-export type { StreamEvent };
+export type { WireEvent };
 
 export interface MesajGecmisi {
   role: string;
@@ -10,7 +11,7 @@ export interface MesajGecmisi {
 }
 
 /** An event handler wrapped by `sar`; `bosalt` hands on what is still held back when a stream ends without `done`. */
-export type SarilmisIsleyici<E extends StreamEvent = StreamEvent> = ((event: E) => void) & { bosalt: () => void };
+export type SarilmisIsleyici<E extends WireEvent = WireEvent> = ((event: E) => void) & { bosalt: () => void };
 
 export interface MaskePaketi {
   gizle(text: string): string;
@@ -18,7 +19,7 @@ export interface MaskePaketi {
   gizleSorgu(text: string): string;
   gizleOpt(text: string | null | undefined): string | undefined;
   gecmis<T extends MesajGecmisi>(list: readonly T[]): T[];
-  sar<E extends StreamEvent>(handler: (event: E) => void): SarilmisIsleyici<E>;
+  sar<E extends WireEvent>(handler: (event: E) => void): SarilmisIsleyici<E>;
   geriCevir(text: string): string;
   derin<T>(value: T): T;
   /** Replacements made in this session. */
@@ -66,7 +67,7 @@ export function maskePaketiKur(sources: PaketKaynaklari): MaskePaketi {
     geriCevir: (text) => (aktif ? sources.masker().geriCevir(text) : text),
     derin: (value) => (aktif ? sources.masker().derin(value) : value),
     adet: () => (aktif ? count : 0),
-    sar<E extends StreamEvent>(handler: (event: E) => void): SarilmisIsleyici<E> {
+    sar<E extends WireEvent>(handler: (event: E) => void): SarilmisIsleyici<E> {
       if (!aktif) return Object.assign((event: E) => handler(event), { bosalt: () => {} });
       let open: { restorer: ReturnType<Masker["akisCozucu"]>; kapat: () => void } | undefined;
       const close = () => {

@@ -2,6 +2,7 @@
 // services (first-run notice, greeting banner, feedback prompt).
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { local } from "../../data/storage";
+import { onWindowEvent } from "../windowEvents";
 import { Workspace } from "../../assistant/workspace/Workspace";
 import { useConversationLists } from "../../assistant/conversations/useConversationLists";
 import { openDecisionPage } from "../../assistant/caselaw/openDecision";
@@ -116,19 +117,14 @@ export function MainFrame() {
       setViewRaw("workspace");
       if (previous !== "admin") local.set(keys.view, "workspace");
     });
-    const on = (name: string, handler: (detail: Record<string, unknown>) => void) => {
-      const listener = (event: Event) => handler(((event as CustomEvent).detail ?? {}) as Record<string, unknown>);
-      window.addEventListener(name, listener);
-      return () => window.removeEventListener(name, listener);
-    };
     const offs = [
-      on("doravek:open-settings", (detail) => setSettings({ section: typeof detail.section === "string" ? detail.section : undefined })),
-      on("doravek:dosya-ac", () => setView("caseFiles")),
-      on("doravek:dilekce-baslat", (detail) => newConversation(String(detail.talimat ?? ""), "dilekce")),
-      on("doravek:sohbet-baslat", (detail) => newConversation(String(detail.talimat ?? ""), "sohbet")),
-      on("doravek:kapak-ac", () => setView("calculators")),
-      on("doravek:uyap-ac", () => setView("uyap")),
-      on("doravek:karar-sayfasi", () => setView("kararSayfasi")),
+      onWindowEvent("doravek:open-settings", (detail) => setSettings({ section: typeof detail.section === "string" ? detail.section : undefined })),
+      onWindowEvent("doravek:dosya-ac", () => setView("caseFiles")),
+      onWindowEvent("doravek:dilekce-baslat", (detail) => newConversation(String(detail.talimat ?? ""), "dilekce")),
+      onWindowEvent("doravek:sohbet-baslat", (detail) => newConversation(String(detail.talimat ?? ""), "sohbet")),
+      onWindowEvent("doravek:kapak-ac", () => setView("calculators")),
+      onWindowEvent("doravek:uyap-ac", () => setView("uyap")),
+      onWindowEvent("doravek:karar-sayfasi", () => setView("kararSayfasi")),
     ];
     const onWorkerMessage = (event: MessageEvent) => {
       const message = event.data as { source?: string; type?: string; url?: string } | null;

@@ -46,6 +46,7 @@ import { useLegalData } from "../legalData/backendTables";
 import { longTrDate, previousDay, todayIstanbul, trDate, yearsBefore } from "./dates";
 import "./calculators.css";
 import { readJson, session } from "../../data/storage";
+import { onWindowEvent } from "../../core/windowEvents";
 
 
 const tabs: { id: CalcTab; label: string }[] = [
@@ -789,11 +790,7 @@ export default function CalculatorsScreen({ onBackToWorkspace, initialTab }: Scr
     const wanted = prefill ? "kapak" : (initialTab ?? "sure");
     return offered.some((t) => t.id === wanted) ? wanted : (offered[0]?.id ?? "sure");
   });
-  useEffect(() => {
-    const open = () => setTab("kapak");
-    window.addEventListener("doravek:kapak-ac", open);
-    return () => window.removeEventListener("doravek:kapak-ac", open);
-  }, []);
+  useEffect(() => onWindowEvent("doravek:kapak-ac", () => setTab("kapak")), []);
 
   if (allCalculatorsInMaintenance()) {
     return (

@@ -188,6 +188,14 @@ class gtk_platform final : public platform {
             " if (!host) console.log('[pencere] köprü yok');"
             " else host.invoke('appVersion', {}).then(function (v) { console.log('[pencere] köprü ' + v); },"
             "   function (e) { console.log('[pencere] köprü hata ' + e); });"
+            // The first contentful paint as the page's clock reads it (milliseconds since the epoch),
+            // for start-up measurements against a bare web view.
+            " new PerformanceObserver(function (list, observer) {"
+            "   var entry = list.getEntriesByName('first-contentful-paint')[0];"
+            "   if (!entry) return;"
+            "   observer.disconnect();"
+            "   console.log('[pencere] ilk boyama ' + (performance.timeOrigin + entry.startTime));"
+            " }).observe({ type: 'paint', buffered: true });"
             " var tries = 0;"
             " (function wait() {"
             "   var root = document.getElementById('root');"

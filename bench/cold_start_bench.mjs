@@ -42,7 +42,8 @@ function start(exe, watch) {
       finished = true;
       clearTimeout(timer);
       const done = () => {
-        rmSync(profile, { recursive: true, force: true });
+        // WebKit's helper processes may still be writing their caches for a moment.
+        rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
         resolve(seen);
       };
       if (child.exitCode !== null || child.signalCode !== null) return done();

@@ -57,7 +57,7 @@ function start(exe, watch) {
       for (const [name, pattern] of Object.entries(watch)) {
         if (seen[name] !== undefined) continue;
         const m = buffer.match(pattern);
-        if (m) seen[name] = m[1] ? Number(m[1]) - spawnedAt : Date.now() - spawnedAt;
+        if (m) seen[name] = Math.round(m[1] ? Number(m[1]) - spawnedAt : Date.now() - spawnedAt);
       }
       if (Object.keys(watch).every((name) => seen[name] !== undefined)) finish();
     };

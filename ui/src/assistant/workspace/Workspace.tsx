@@ -38,8 +38,9 @@ const modeViews: Partial<Record<Mode, LazyExoticComponent<ComponentType<ModeView
   mevzuat: lazy(() => import("../legislation/MevzuatView")),
   karsilastir: lazy(() => import("../../documents/comparison/ComparisonWorkspace").then((m) => ({ default: m.ComparisonWorkspace }))),
 };
-// Modes whose stored conversations open in their own view rather than as a conversation.
-const reopensOwn: Partial<Record<Mode, true>> = { mevzuat: true, karsilastir: true };
+// Modes whose stored conversations open in their own view rather than as a conversation. The view
+// stays mounted when it creates its own conversation: the shell then names that conversation here.
+const reopensOwn: Partial<Record<Mode, true>> = { karar: true, mevzuat: true, karsilastir: true };
 const placeholder = "Sorunuzu yazın; ilgili içtihat ve mevzuatla yanıtlayalım.";
 
 export interface WorkspaceProps {

@@ -58,6 +58,7 @@ gateway_env() {
   export DORAVEK_DB_HOST="$socket" DORAVEK_DB_PORT=5432 DORAVEK_DB_USER=postgres DORAVEK_DB_NAME=postgres
   export DORAVEK_BACKEND_HOST=127.0.0.1 DORAVEK_BACKEND_PORT="$port"
   export DORAVEK_PUBLIC_URL="http://127.0.0.1:$port"
+  export DORAVEK_STORAGE_DIR="${DORAVEK_STORAGE_DIR:-$data/storage}"
 }
 
 gateway_running() {

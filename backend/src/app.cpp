@@ -94,6 +94,7 @@ std::optional<settings> load_settings(std::string& problem) {
   std::stringstream allow(get("DORAVEK_AUTH_REDIRECT_ALLOW", "doravek://*,http://localhost:*,http://127.0.0.1:*"));
   for (std::string item; std::getline(allow, item, ',');)
     if (!item.empty()) s.redirect_allow.push_back(item);
+  s.storage_dir = get("DORAVEK_STORAGE_DIR", "");
   s.llm_url = get("DORAVEK_LLM_URL", "");
   s.llm_key = get("DORAVEK_LLM_API_KEY", "");
   s.llm_model = get("DORAVEK_LLM_MODEL", "gpt-4o-mini");

@@ -28,6 +28,7 @@ struct settings {
   int jwt_expiry = 3600;
   std::size_t max_body = 30 * 1024 * 1024;
   std::string migrations_dir;
+  std::string storage_dir;  // bytes of stored files, one per object id; empty: storage off
   int resend_interval = 60;
   int code_lifetime = 3600;
   bool autoconfirm = false;

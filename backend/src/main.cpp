@@ -11,6 +11,7 @@
 #include "app.hpp"
 #include "elastic_task_queue.hpp"
 #include "realtime.hpp"
+#include "storage/storage_routes.hpp"
 
 using namespace doravek::backend;
 
@@ -23,6 +24,7 @@ void on_signal(int) {
 }
 
 bool is_auth_path(const std::string& path) { return path.rfind("/auth/v1", 0) == 0; }
+bool is_storage_path(const std::string& path) { return path.rfind("/storage/v1", 0) == 0; }
 bool is_function_path(const std::string& path) { return path.rfind("/functions/v1", 0) == 0 || path.rfind("/admin/v1", 0) == 0; }
 
 // Bodies for failures the router produces itself (no route, oversize body, bad request line), in
@@ -33,6 +35,10 @@ void fill_error_body(const httplib::Request& req, httplib::Response& res) {
   if (is_auth_path(req.path)) {
     const std::string code = res.status == 413 ? "request_too_large" : res.status == 404 ? "not_found" : "bad_request";
     res.set_content(nlohmann::json({{"code", code}, {"error_code", code}, {"msg", message}}).dump(), "application/json; charset=utf-8");
+  } else if (is_storage_path(req.path)) {
+    const std::string text = res.status == 413 ? "Dosya izin verilen boyutu aşıyor." : res.status == 404 ? "Bulunamadı." : "İstek geçersiz.";
+    res.set_content(nlohmann::json({{"statusCode", std::to_string(res.status)}, {"error", message}, {"message", text}}).dump(),
+                    "application/json; charset=utf-8");
   } else if (is_function_path(req.path)) {
     const std::string text = res.status == 413 ? "İstek çok büyük." : res.status == 404 ? "Bulunamadı." : "İstek geçersiz.";
     res.set_content(nlohmann::json({{"error", text}}).dump(), "application/json; charset=utf-8");
@@ -92,6 +98,7 @@ int main(int argc, char** argv) {
   register_rest_routes(server, a);
   register_function_routes(server, a);
   register_admin_routes(server, a);
+  storage::register_storage_routes(server, a);
   server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "bilinmeyen hata";
     try {

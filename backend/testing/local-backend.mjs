@@ -174,6 +174,7 @@ export async function startLocalBackend(options = {}) {
       DORAVEK_BACKEND_PORT: String(options.port ?? 0),
       DORAVEK_AUTH_RESEND_INTERVAL: String(options.resendInterval ?? 0),
       DORAVEK_EXTRA_MIGRATIONS: (options.migrations ?? []).join(":"),
+      DORAVEK_STORAGE_DIR: join(root, "storage"),
       ...(options.env ?? {}),
     };
     delete env.DORAVEK_BACKEND_CONFIG;
@@ -207,6 +208,8 @@ export async function startLocalBackend(options = {}) {
       anonKey: keys.anonKey,
       serviceKey: keys.serviceKey,
       logPath,
+      /** Where the gateway keeps stored files' bytes (objects/<id>, tmp/). */
+      storageDir: join(root, "storage"),
       /** Codes "e-mailed" to the address, newest first: [{type, code, token_hash, at}]. */
       async readAuthCodes(email) {
         const codes = await admin("GET", "/admin/v1/auth-codes?email=" + encodeURIComponent(email));

@@ -23,7 +23,9 @@ describe("conversation tables", () => {
     const db = owner.client;
     assert.equal((await db.from("chat_messages").insert({ id: messageId, chat_id: chatId, idx: 0, kind: "user", text: "Soru" })).error, null);
     assert.equal((await db.from("sohbet_ekleri").upsert({ chat_id: chatId, files: [{ name: "a.pdf", text: "x" }] }, { onConflict: "chat_id" })).error, null);
-    assert.equal((await db.from("chat_case_files").upsert({ chat_id: chatId, case_file_id: randomUUID() }, { onConflict: "chat_id,case_file_id" })).error, null);
+    // A conversation links only to a case its owner may read.
+    const { data: caseFile } = await db.from("case_files").insert({ name: "Kıdem davası" }).select("id").single();
+    assert.equal((await db.from("chat_case_files").upsert({ chat_id: chatId, case_file_id: caseFile.id }, { onConflict: "chat_id,case_file_id" })).error, null);
     assert.equal((await db.from("search_snapshots").upsert({ chat_id: chatId, mode: "karar", query: "q", payload: { sonuclar: [1] } }, { onConflict: "chat_id" })).error, null);
     const { data } = await db.from("chat_messages").select("id").eq("chat_id", chatId);
     assert.deepEqual(data, [{ id: messageId }]);

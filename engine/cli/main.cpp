@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "command_table.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace doravek::cli {
 
@@ -27,6 +28,7 @@ json error_reply(const std::string& code, const std::string& message) {
 // The one place where failures of any kind become a reply; nothing escapes a request.
 json answer(const std::string& line) {
   try {
+    if (json_nesting_exceeds(line, boundary::max_json_depth)) return error_reply("cli.bad_json", "İstek çok derin iç içe.");
     const json request = json::parse(line);
     const std::string name = request.value("command", "");
     const auto found = command_table().find(name);
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.empty()) continue;
-    std::cout << answer(line).dump() << std::endl;
+    std::cout << doravek::boundary::dump(answer(line)) << std::endl;
   }
   return 0;
 }

@@ -4,19 +4,16 @@
 #include "doravek/answer/render.hpp"
 #include "doravek/legislation/law_codes.hpp"
 #include "doravek/legislation/statute_ref.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
+
+using doravek::boundary::parse;
+using doravek::boundary::dump;
 
 namespace ans = doravek::answer;
 namespace leg = doravek::legislation;
 using json = nlohmann::json;
-
-json parse(const std::string& text) {
-  json value = json::parse(text, nullptr, false);
-  return value.is_discarded() ? json() : value;
-}
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string render(const std::string& text, bool streaming, const std::string& citations, const std::string& sources) {
   return dump(ans::render_answer({text, streaming, parse(citations), parse(sources)}));

@@ -9,17 +9,18 @@
 #include "doravek/calculators/json.hpp"
 #include "doravek/calculators/money.hpp"
 #include "doravek/calculators/sentence.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
+
+using doravek::boundary::parse;
+using doravek::boundary::dump;
 
 using nlohmann::json;
 namespace calc = doravek::calculators;
 
-// The WebAssembly build must not throw out of a call (a throw aborts the module), so JSON is parsed
-// in its non-throwing form; the calculators read every value with its type checked.
-json parse(const std::string& text) { return json::parse(text, nullptr, false); }
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
-
+// The calculators read every value with its type checked, so an argument that was not JSON (null)
+// gives their ordinary refusal.
 std::string court_fees(double value, const std::string& rates) { return dump(calc::court_fees_json(value, parse(rates))); }
 std::string attorney_fee(double value, const std::string& steps) {
   return dump(calc::attorney_fee_json(value, parse(steps)));

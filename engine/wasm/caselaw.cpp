@@ -5,18 +5,15 @@
 #include "doravek/caselaw/outcome.hpp"
 #include "doravek/caselaw/search_rules.hpp"
 #include "doravek/caselaw/source_link.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
 
+using doravek::boundary::parse;
+using doravek::boundary::dump;
+
 namespace cl = doravek::caselaw;
 using json = nlohmann::json;
-
-json parse(const std::string& text) {
-  json value = json::parse(text, nullptr, false);
-  return value.is_discarded() ? json() : value;
-}
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string years(const std::string& text, int this_year) {
   const auto y = cl::years_in_query(text, this_year);

@@ -4,18 +4,15 @@
 
 #include "doravek/comparison/comparison.hpp"
 #include "doravek/comparison/json.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
 
+using doravek::boundary::parse;
+using doravek::boundary::dump;
+
 namespace cmp = doravek::comparison;
 using json = nlohmann::json;
-
-json parse(const std::string& text) {
-  json value = json::parse(text, nullptr, false);
-  return value.is_discarded() ? json() : value;
-}
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string compare(const std::string& old_text, const std::string& new_text) {
   return dump(cmp::to_json(cmp::compare(old_text, new_text)));

@@ -11,19 +11,16 @@
 #include "doravek/connectors/key.hpp"
 #include "doravek/connectors/links.hpp"
 #include "doravek/connectors/usage.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
+
+using doravek::boundary::parse;
+using doravek::boundary::dump;
 
 namespace conn = doravek::connectors;
 using json = nlohmann::json;
 using emscripten::val;
-
-json parse(const std::string& text) {
-  json value = json::parse(text, nullptr, false);
-  return value.is_discarded() ? json() : value;
-}
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string text_of(const json& object, const char* name) {
   const auto found = object.find(name);

@@ -10,18 +10,15 @@
 #include "doravek/conversation/recovery.hpp"
 #include "doravek/conversation/storage.hpp"
 #include "doravek/conversation/turn.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
 
+using doravek::boundary::parse;
+using doravek::boundary::dump;
+
 namespace conv = doravek::conversation;
 using json = nlohmann::json;
-
-json parse(const std::string& text) {
-  json value = json::parse(text, nullptr, false);
-  return value.is_discarded() ? json() : value;
-}
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 class event_stream_reader_js {
  public:

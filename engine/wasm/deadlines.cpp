@@ -10,8 +10,12 @@
 #include "doravek/deadlines/deadline.hpp"
 #include "doravek/deadlines/scan.hpp"
 #include "doravek/legaldata/snapshot.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
+
+using doravek::boundary::parse;
+using doravek::boundary::dump;
 
 using nlohmann::json;
 namespace dl = doravek::deadlines;
@@ -19,9 +23,6 @@ namespace ld = doravek::legaldata;
 
 // The WebAssembly build runs without exceptions (a throw aborts the module), so JSON is parsed in
 // its non-throwing form and every value is type-checked before it is read.
-json parse(const std::string& text) { return json::parse(text, nullptr, false); }
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
-
 ld::holiday_calendar& holidays() {
   static ld::holiday_calendar calendar = ld::holiday_calendar::builtin();
   return calendar;

@@ -11,19 +11,16 @@
 #include "doravek/intake/pdf_plan.hpp"
 #include "doravek/intake/petition.hpp"
 #include "doravek/intake/text.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
+
+using doravek::boundary::parse;
+using doravek::boundary::dump;
 
 namespace in = doravek::intake;
 using json = nlohmann::json;
 using emscripten::val;
-
-json parse(const std::string& text) {
-  json value = json::parse(text, nullptr, false);
-  return value.is_discarded() ? json() : value;
-}
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::size_t units(double n) { return n > 0 && n < 1e15 ? static_cast<std::size_t>(n) : 0; }
 int whole(double n) { return n > -1e9 && n < 1e9 ? static_cast<int>(n) : (n > 0 ? 1'000'000'000 : 0); }

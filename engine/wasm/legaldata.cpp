@@ -6,17 +6,18 @@
 #include <string>
 
 #include "doravek/legaldata/snapshot.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
+
+using doravek::boundary::parse;
+using doravek::boundary::dump;
 
 using nlohmann::json;
 namespace ld = doravek::legaldata;
 
 // The WebAssembly build runs without exceptions (a throw aborts the module), so JSON is parsed in
 // its non-throwing form and every value is type-checked before it is read.
-json parse(const std::string& text) { return json::parse(text, nullptr, false); }
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
-
 std::string builtin() { return dump(ld::to_json(ld::builtin_snapshot())); }
 
 std::string from_cache(const std::string& cache) {

@@ -3,21 +3,20 @@
 #include <emscripten/bind.h>
 
 #include "doravek/masking/masking.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
+
+using doravek::boundary::parse;
+using doravek::boundary::dump;
 
 using nlohmann::json;
 using doravek::masking::masker;
 
-json parse(const std::string& s) {
-  json j = json::parse(s, nullptr, false);
-  return j.is_discarded() ? json() : j;
-}
-
 std::string entries_json(const std::vector<doravek::masking::entry>& entries) {
   json out = json::array();
   for (const auto& e : entries) out.push_back(doravek::masking::entry_to_json(e));
-  return out.dump();
+  return dump(out);
 }
 
 class masker_binding {
@@ -46,7 +45,7 @@ class masker_binding {
   std::string restore(const std::string& text) const { return m_masker.restore(text); }
   std::string restore_deep(const std::string& value) const {
     const json j = parse(value);
-    return m_masker.restore_deep(j).dump();
+    return dump(m_masker.restore_deep(j));
   }
   void import_entries(const std::string& entries) {
     std::vector<doravek::masking::entry> list;
@@ -87,12 +86,12 @@ class stream_binding {
   std::string feed(const std::string& event) {
     json out = json::array();
     for (auto& e : m_restorer.feed(parse(event))) out.push_back(std::move(e));
-    return out.dump();
+    return dump(out);
   }
   std::string flush() {
     json out = json::array();
     for (auto& e : m_restorer.flush()) out.push_back(std::move(e));
-    return out.dump();
+    return dump(out);
   }
 
  private:

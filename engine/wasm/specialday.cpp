@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doravek/json_boundary.hpp"
 #include "doravek/specialday/special_day.hpp"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 std::string special_day(int year, int month, int day) {
   const auto found = doravek::specialday::greeting_for(year, month, day);
   if (!found) return "null";
-  return nlohmann::json{{"id", found->id}, {"kind", found->kind}, {"text", found->text}}.dump();
+  return doravek::boundary::dump({{"id", found->id}, {"kind", found->kind}, {"text", found->text}});
 }
 
 }  // namespace

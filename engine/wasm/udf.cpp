@@ -12,13 +12,14 @@
 #include "doravek/udf/reader.hpp"
 #include "doravek/udf/writer.hpp"
 #include "doravek/udf/xml.hpp"
+#include "doravek/json_boundary.hpp"
 
 namespace {
 
+using doravek::boundary::dump;
+
 using nlohmann::json;
 namespace udf = doravek::udf;
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 json node_json(const udf::xml_node& node) {
   json attrs = json::object();

@@ -11,6 +11,7 @@
 #include "app.hpp"
 #include "assistant/assistant_functions.hpp"
 #include "caselaw/functions.hpp"
+#include "petition/drafting.hpp"
 #include "realtime.hpp"
 #include "rest_query.hpp"
 #include "search/search_function.hpp"
@@ -123,6 +124,7 @@ void handle_function(app& a, const httplib::Request& req, httplib::Response& res
   if (run_sql_function(a, *who, name, body, res)) return;
   if (caselaw::handle_function(a, *who, name, body, res)) return;
   if (assistant::is_assistant_function(name)) return assistant::serve_assistant_function(a, *who, name, body, res);
+  if (petition::is_petition_function(name)) return petition::serve_petition_function(a, *who, body, res);
   function_error(res, 404, "Sunucu işlevi bulunamadı: " + name, "not_found");
 }
 

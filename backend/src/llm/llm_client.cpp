@@ -68,6 +68,16 @@ std::string delta_of(const std::string& payload) {
   return delta.contains("content") && delta["content"].is_string() ? delta["content"].get<std::string>() : std::string{};
 }
 
+// The finish_reason of one streamed chunk, or an empty text.
+std::string finish_reason_of(const std::string& payload) {
+  auto chunk = json::parse(payload, nullptr, false);
+  if (!chunk.is_object() || !chunk.contains("choices") || !chunk["choices"].is_array() || chunk["choices"].empty()) return {};
+  const auto& choice = chunk["choices"][0];
+  return choice.is_object() && choice.contains("finish_reason") && choice["finish_reason"].is_string()
+             ? choice["finish_reason"].get<std::string>()
+             : std::string{};
+}
+
 // Models asked for JSON sometimes fence it as Markdown anyway.
 std::string strip_fence(std::string text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -84,7 +94,8 @@ bool configured(const settings& s) { return !s.llm_url.empty(); }
 
 endpoint endpoint_from(const settings& s) { return {s.llm_url, s.llm_key, s.llm_model, s.llm_timeout}; }
 
-result<void> stream_chat(const endpoint& to, const json& messages, const std::function<bool(const std::string&)>& on_delta) {
+result<void> stream_chat(const endpoint& to, const json& messages, const std::function<bool(const std::string&)>& on_delta,
+                         std::string* finish_reason) {
   const target where = split_url(to.base_url);
   httplib::Client client(where.origin);
   set_timeouts(client, to.timeout_seconds);
@@ -113,7 +124,10 @@ result<void> stream_chat(const endpoint& to, const json& messages, const std::fu
       line.remove_prefix(5);
       if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
       if (line == "[DONE]") continue;
-      const std::string delta = delta_of(std::string(line));
+      const std::string payload(line);
+      if (finish_reason)
+        if (std::string reason = finish_reason_of(payload); !reason.empty()) *finish_reason = std::move(reason);
+      const std::string delta = delta_of(payload);
       if (!delta.empty() && !on_delta(delta)) {
         stopped_by_caller = true;
         return false;

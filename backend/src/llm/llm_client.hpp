@@ -39,8 +39,10 @@ inline constexpr const char* code_bad_answer = "llm_bad_answer";
 
 // `messages` is the OpenAI list [{role, content}]. Each non-empty content delta goes to
 // `on_delta`; returning false from it stops reading (nothing more is wanted). Succeeds when the
-// upstream stream ended normally.
-result<void> stream_chat(const endpoint& to, const json& messages, const std::function<bool(const std::string&)>& on_delta);
+// upstream stream ended normally. `finish_reason`, when given, receives the last finish_reason the
+// model sent ("stop", "length", …; empty when it sent none).
+result<void> stream_chat(const endpoint& to, const json& messages, const std::function<bool(const std::string&)>& on_delta,
+                         std::string* finish_reason = nullptr);
 
 // One completion in JSON mode (`response_format: json_object`), parsed; an answer that is not a
 // JSON object fails with code_bad_answer.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "doravek/json_boundary.hpp"
 #include "doravek/petition/docx_parts.hpp"
 #include "doravek/petition/editing.hpp"
 #include "doravek/petition/instruction.hpp"
@@ -16,12 +17,8 @@ namespace {
 namespace pet = doravek::petition;
 using json = nlohmann::json;
 
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-json parse(const std::string& text) {
-  json value = json::parse(text, nullptr, false);
-  return value.is_discarded() ? json() : value;
-}
+using doravek::boundary::dump;
+using doravek::boundary::parse;
 
 std::string text_of(const json& o, const char* key) {
   return o.is_object() && o.contains(key) && o[key].is_string() ? o[key].get<std::string>() : std::string();

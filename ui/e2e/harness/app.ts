@@ -2,7 +2,7 @@
 // built interface, and headless Chromium pointed at it in desktop mode.
 import type { Page } from "playwright-core";
 import { BrowserDriver } from "./browser";
-import { HostDriver } from "./host";
+import { HostDriver, type HostOptions } from "./host";
 import { repoRoot } from "./paths";
 
 interface LocalBackend {
@@ -26,13 +26,16 @@ export class AppDriver {
     readonly browser: BrowserDriver,
   ) {}
 
-  /** `backendOptions` go to the backend launcher as they are (e.g. `{corpus: ["decisions"]}`). */
-  static async start(backendOptions: object = {}): Promise<AppDriver> {
+  /**
+   * `backendOptions` go to the backend launcher as they are (e.g. `{corpus: ["decisions"]}`),
+   * `hostOptions` to the host (e.g. a throwaway HOME).
+   */
+  static async start(backendOptions: object = {}, hostOptions: HostOptions = {}): Promise<AppDriver> {
     const { startLocalBackend } = (await import(`${repoRoot}/backend/testing/local-backend.mjs`)) as {
       startLocalBackend(options: object): Promise<LocalBackend>;
     };
     const backend = await startLocalBackend({ ...backendOptions, port: backendPort });
-    const host = await HostDriver.start();
+    const host = await HostDriver.start(hostOptions);
     const browser = await BrowserDriver.launch();
     return new AppDriver(backend, host, browser);
   }
@@ -54,6 +57,34 @@ export class AppDriver {
         if (acceptNotice) localStorage.setItem("velmira.disclaimerAccepted.v1", "1");
       },
       { url: this.backend.url, anonKey: this.backend.anonKey, acceptNotice },
+    );
+    await page.goto(this.host.origin + path);
+    return page;
+  }
+
+  /**
+   * The same, as in an ordinary browser: the page has no host bridge, and signing in happens on the
+   * web site, so a signed-in page gets its `session` (a password sign-in's answer) stored the way
+   * the backend client keeps it.
+   */
+  async openInBrowser(path = "/", session?: object): Promise<Page> {
+    const page = await this.browser.browserPage();
+    await page.goto(this.host.origin + "/yukle");
+    const storageKey = `sb-${new URL(this.backend.url).hostname.split(".")[0] || "local"}-auth-token`;
+    await page.evaluate(
+      ({ storageKey, session }) => {
+        localStorage.clear();
+        sessionStorage.clear();
+        if (session) localStorage.setItem(storageKey, JSON.stringify(session));
+      },
+      { storageKey, session },
+    );
+    await page.addInitScript(
+      ({ url, anonKey }) => {
+        localStorage.setItem("doravek.backend.v1", JSON.stringify({ url, anonKey }));
+        localStorage.setItem("velmira.disclaimerAccepted.v1", "1");
+      },
+      { url: this.backend.url, anonKey: this.backend.anonKey },
     );
     await page.goto(this.host.origin + path);
     return page;

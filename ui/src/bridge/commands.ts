@@ -45,6 +45,19 @@ export interface HostEvent<T> {
   payload: T;
 }
 
+/** One assistant program on this computer, as the connector configurator reports it. */
+export interface McpClientStatus {
+  id: string;
+  ad: string;
+  /** Its folder exists: the program seems installed. */
+  bulundu: boolean;
+  /** Its configuration file holds the service's entry. */
+  kurulu: boolean;
+  /** The configuration file's path. */
+  yol: string;
+  not: string | null;
+}
+
 /** Arguments and answer of each command. */
 export interface HostCommandTypes {
   appVersion: { args: Record<string, never>; result: string };
@@ -56,9 +69,9 @@ export interface HostCommandTypes {
   emitHostEvent: { args: { event: string; payload?: unknown }; result: null };
   installUpdate: { args: { updateRid: ResourceId; bytesRid: ResourceId }; result: null };
   listenHostEvent: { args: { event: string; target: { kind: "Any" }; handler: CallbackId }; result: number };
-  mcp_istemcileri: { args: Record<string, unknown>; result: unknown };
-  mcp_kaldir: { args: Record<string, unknown>; result: unknown };
-  mcp_kur: { args: Record<string, unknown>; result: unknown };
+  mcp_istemcileri: { args: Record<string, never>; result: McpClientStatus[] };
+  mcp_kaldir: { args: { id: string }; result: null };
+  mcp_kur: { args: { id: string; url: string }; result: null };
   openExternal: { args: { path: string; with?: string }; result: null };
   unlistenHostEvent: { args: { event: string; eventId: number }; result: null };
   yeniden_baslat: { args: Record<string, never>; result: never };

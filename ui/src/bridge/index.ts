@@ -1,9 +1,9 @@
 // Small wrappers over the host's commands, for the screens.
-import type { DownloadEvent, ResourceId, UpdateRecord } from "./commands";
+import type { DownloadEvent, McpClientStatus, ResourceId, UpdateRecord } from "./commands";
 import { callback, invoke, listenHostEvent } from "./host";
 
 export { isDesktopHost } from "./host";
-export type { DownloadEvent, UpdateRecord, HostCommand } from "./commands";
+export type { DownloadEvent, McpClientStatus, UpdateRecord, HostCommand } from "./commands";
 
 export const appVersion = (): Promise<string> => invoke("appVersion");
 
@@ -47,3 +47,12 @@ export const installUpdate = (updateRid: ResourceId, bytesRid: ResourceId): Prom
 
 export const closeHandle = (rid: ResourceId): Promise<null> => invoke("closeHandle", { rid });
 
+
+/** The assistant programs the host knows, in its fixed order; never fails (unreadable ones report false). */
+export const mcpIstemcileri = (): Promise<McpClientStatus[]> => invoke("mcp_istemcileri");
+
+/** Writes the service's entry with `url` into the program's configuration file; rejects with the host's Turkish text. */
+export const mcpKur = (id: string, url: string): Promise<null> => invoke("mcp_kur", { id, url });
+
+/** Removes the service's entry from the program's configuration file. */
+export const mcpKaldir = (id: string): Promise<null> => invoke("mcp_kaldir", { id });

@@ -63,15 +63,31 @@ async function keyCheck(key: string, clientName: string | null = null): Promise<
   return response.status;
 }
 
+// The usage events the backend received, as the office reads them with the service role.
+async function actionEvents(): Promise<Record<string, unknown>[]> {
+  const response = await fetch(`${app.backend.url}/rest/v1/client_events?select=props&event=eq.action&order=id`, {
+    headers: { apikey: app.backend.serviceKey, Authorization: `Bearer ${app.backend.serviceKey}` },
+  });
+  return ((await response.json()) as { props: Record<string, unknown> }[]).map((row) => row.props).filter((p) => String(p.name).startsWith("mcp_"));
+}
+
+async function eventuallyLogged(expected: Record<string, unknown>): Promise<void> {
+  for (let i = 0; i < 50; i++) {
+    if ((await actionEvents()).some((props) => Object.entries(expected).every(([k, v]) => props[k] === v))) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`not logged: ${JSON.stringify(expected)} in ${JSON.stringify(await actionEvents())}`);
+}
+
 describe("MCP tab in a browser", () => {
   let page: Page;
 
   beforeAll(async () => {
     await app.browser.context.route("https://claude.ai/**", (route) => route.fulfill({ contentType: "text/html", body: "<title>Claude</title>" }));
-    page = await app.openInBrowser("/", await app.confirmedSession(uniqueEmail("mcp-tarayici")));
-    await page.getByTestId("app-root").waitFor();
+    // Asked for in the address, as a link from the web site does.
+    page = await app.openInBrowser("/?ayarlar=mcp", await app.confirmedSession(uniqueEmail("mcp-tarayici")));
+    await page.getByTestId("mcp-tab").waitFor();
     await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: app.host.origin });
-    await openMcpTab(page);
   });
   afterAll(async () => {
     await page?.close();
@@ -111,6 +127,9 @@ describe("MCP tab in a browser", () => {
     await page.getByText("Elle kurulum").click();
     await expect(page.getByTestId("mcp-manual").innerText()).resolves.toContain(`Authorization: Bearer ${new URL(shownUrl).searchParams.get("key")}`);
     await shoot(page, "mcp-browser-fresh-key");
+
+    await eventuallyLogged({ name: "mcp_key_create" });
+    await eventuallyLogged({ name: "mcp_kurulum", istemci: "claude-code", yol: "komut" });
 
     const key = new URL(shownUrl).searchParams.get("key")!;
     expect(await keyCheck(key, "Claude-Code/1.2")).toBe(200);
@@ -186,6 +205,7 @@ describe("MCP tab in the desktop host", () => {
     await nativeRow("cursor").getByText("Eklendi. Cursor açıksa kapatıp yeniden açın. İlk kullanımda tarayıcıda Doravek AI girişi açılır, “İzin ver” deyin.").waitFor();
     expect(cursorFile().mcpServers.doravek).toEqual({ url: plain });
     await nativeRow("cursor").getByText("kurulu", { exact: true }).waitFor();
+    await eventuallyLogged({ name: "mcp_kurulum", istemci: "cursor", yol: "dosya", anahtarli: false });
 
     await page.getByRole("button", { name: "Anahtar üretin" }).click();
     const keyed = await page.getByTestId("mcp-fresh").locator("code").innerText();
@@ -193,6 +213,7 @@ describe("MCP tab in the desktop host", () => {
     await nativeRow("cursor").getByRole("button", { name: "Güncelle" }).click();
     await nativeRow("cursor").getByText("Eklendi. Cursor açıksa kapatıp yeniden açın.", { exact: true }).waitFor();
     expect(cursorFile().mcpServers.doravek).toEqual({ url: keyed });
+    await eventuallyLogged({ name: "mcp_kurulum", istemci: "cursor", yol: "dosya", anahtarli: true });
     await shoot(page, "mcp-desktop");
 
     await nativeRow("cursor").getByRole("button", { name: "Cursor bağlantısını kaldır" }).click();

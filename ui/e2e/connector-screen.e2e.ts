@@ -175,6 +175,29 @@ describe("MCP tab in a browser", () => {
     await expect(page.getByTestId("mcp-keys").count()).resolves.toBe(0);
     expect(await keyCheck(new URL(shownUrl).searchParams.get("key")!)).not.toBe(200);
   });
+
+  it("explains a refusal the backend makes: a suspended account, and a key made meanwhile elsewhere", async () => {
+    const userId = await app.signedInUserId(page);
+    const asService = (path: string, method: string, body?: object) =>
+      fetch(`${app.backend.url}/rest/v1/${path}`, {
+        method,
+        headers: { apikey: app.backend.serviceKey, Authorization: `Bearer ${app.backend.serviceKey}`, "Content-Type": "application/json" },
+        body: body && JSON.stringify(body),
+      });
+    const create = page.getByRole("button", { name: "Anahtar üretin" });
+
+    expect((await asService("mcp_suspensions", "POST", { user_id: userId })).ok).toBe(true);
+    await create.click();
+    await page.getByText(/^MCP erişiminiz yönetici tarafından askıya alınmış\. Destek için \S+@\S+ adresine yazabilirsiniz\.$/).waitFor();
+    expect((await asService(`mcp_suspensions?user_id=eq.${userId}`, "DELETE")).ok).toBe(true);
+
+    // Another device made a key after this tab read the list.
+    const elsewhere = { user_id: userId, key_hash: "ab".repeat(32), key_prefix: "dora_0123456…", label: null };
+    expect((await asService("mcp_keys", "POST", elsewhere)).ok).toBe(true);
+    await create.click();
+    await page.getByText("Zaten bir anahtarınız var. Yenisini üretmek için önce mevcut anahtarı silin.").waitFor();
+    await expect(page.getByTestId("mcp-fresh").count()).resolves.toBe(0);
+  });
 });
 
 describe("MCP tab in the desktop host", () => {

@@ -37,10 +37,12 @@ const modeViews: Partial<Record<Mode, LazyExoticComponent<ComponentType<ModeView
   karar: lazy(() => import("../caselaw/KararView")),
   mevzuat: lazy(() => import("../legislation/MevzuatView")),
   karsilastir: lazy(() => import("../../documents/comparison/ComparisonWorkspace").then((m) => ({ default: m.ComparisonWorkspace }))),
+  dilekce: lazy(() => import("../../documents/petition/DraftWorkspace")),
+  sozlesme: lazy(() => import("../../documents/petition/DraftWorkspace").then((m) => ({ default: m.SozlesmeView }))),
 };
 // Modes whose stored conversations open in their own view rather than as a conversation. The view
 // stays mounted when it creates its own conversation: the shell then names that conversation here.
-const reopensOwn: Partial<Record<Mode, true>> = { karar: true, mevzuat: true, karsilastir: true };
+const reopensOwn: Partial<Record<Mode, true>> = { karar: true, mevzuat: true, karsilastir: true, dilekce: true, sozlesme: true };
 const placeholder = "Sorunuzu yazın; ilgili içtihat ve mevzuatla yanıtlayalım.";
 
 export interface WorkspaceProps {

@@ -87,7 +87,10 @@ std::string no_model_digest(const retrieval& found, digest_kind kind) {
       const auto& s = found.statutes[i];
       if (i) out += "\n";
       out += "- " + statute_chip(s);
-      if (!s.title.empty()) out += " **" + one_line(s.title) + "**";
+      // Old laws print their headings with a closing colon; the list adds its own.
+      std::string title = one_line(s.title);
+      while (!title.empty() && (title.back() == ':' || title.back() == ' ')) title.pop_back();
+      if (!title.empty()) out += " **" + title + "**";
       out += ": " + one_line(s.passage);
     }
   }

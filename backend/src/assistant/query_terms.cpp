@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 
 #include "doravek/legislation/mentions.hpp"
@@ -25,8 +26,18 @@ const std::set<std::string, std::less<>> filler = {
     "size", "sizin", "tum", "var", "varsa", "ve", "veya", "ya", "yani", "yok", "zaten", "lutfen", "merhaba", "olabilir",
     "mumkun", "gerekir", "gerekiyor", "yapmali", "yapabilir", "miyim", "miyiz", "misiniz", "musunuz", "dir", "tir",
     "sey", "seyi", "durum", "durumda", "durumunda", "soru", "hakkinda", "ilgili", "icinde", "uzerine", "oldu", "olmus",
-    "olsa", "olacak", "olacagi", "olacagim", "olmali", "olsun", "olmaz", "oluyor", "olmasi", "olmus", "edebilir", "eder", "etmek", "yapmak", "istiyorum", "istiyor", "bilgi", "nelerdir", "neler", "hangileri",
+    "olsa", "olacak", "olacagi", "olacagim", "etti", "etmedi", "etmiyor", "ediyor", "yapti", "yapmadi", "yapmiyor", "yapiyor", "olmali", "olsun", "olmaz", "oluyor", "olmasi", "olmus", "edebilir", "eder", "etmek", "yapmak", "istiyorum", "istiyor", "bilgi", "nelerdir", "neler", "hangileri",
 };
+
+// Beginnings of the light verbs' and the asker's own forms ("yapabilirim", "müvekkilim", the
+// "kimlik no" label of a masked number): in any inflection they say nothing about the subject.
+constexpr std::array<std::string_view, 16> filler_stems = {"yapabil", "yapmal", "yapmam", "edebil",  "olabil",   "alabil",   "acabil",
+                                                           "verebil", "isteyebil", "istiyor", "istedi", "muvekkil", "kimlik", "numara", "edil", "acmak"};
+
+bool is_filler(std::string_view folded) {
+  if (filler.count(folded)) return true;
+  return std::any_of(filler_stems.begin(), filler_stems.end(), [&](std::string_view stem) { return folded.substr(0, stem.size()) == stem; });
+}
 
 // Everyday phrases and the statutes' own words for them (all folded). A phrase matches when its
 // words stand in the question in this order; its terms are added beside the question's own.
@@ -129,16 +140,21 @@ struct word {
   std::string raw;     // as written
   std::string folded;  // lower case, marks stripped
   bool digits = false;
+  std::size_t clause = 0;
 };
+
+bool ends_clause(char32_t c) { return c == U'.' || c == U',' || c == U';' || c == U':' || c == U'?' || c == U'!' || c == U'\n'; }
 
 std::vector<word> words_of(std::string_view text) {
   std::vector<word> out;
   std::size_t pos = 0;
   word current;
   bool all_digits = true;
+  std::size_t clause = 0;
   auto flush = [&] {
     if (!current.raw.empty()) {
       current.digits = all_digits;
+      current.clause = clause;
       out.push_back(std::move(current));
     }
     current = {};
@@ -152,6 +168,7 @@ std::vector<word> words_of(std::string_view text) {
       all_digits = all_digits && text::is_digit(c);
     } else {
       flush();
+      if (ends_clause(c) && !out.empty() && out.back().clause == clause) ++clause;
     }
   }
   flush();
@@ -253,24 +270,35 @@ question_terms read_question(std::string_view masked_query, std::size_t max_scan
   for (const auto& m : legislation::scan_article_mentions(clean_question))
     if (out.named.size() < 12) out.named.push_back({m.law_code.empty() ? m.law_number : m.law_code, m.law_code.empty(), m.article});
   scan_named(question_words, out.named);
-  std::set<std::string, std::less<>> seen;
-  auto add_term = [&](std::string_view folded, bool from_question, bool expansion) {
-    if (out.terms.size() >= max_terms) return;
+  std::map<std::string, std::size_t, std::less<>> seen;  // prefix → its place in out.terms
+  auto add_term = [&](std::string_view folded, bool from_question, bool expansion, std::size_t clause) {
+    const std::uint32_t bit = from_question ? std::uint32_t{1} << std::min<std::size_t>(clause, 31) : 0;
     std::string prefix = first_letters(folded, prefix_letters);
-    if (prefix.size() < 2 || seen.count(prefix)) return;
-    seen.insert(prefix);
-    out.terms.push_back({std::move(prefix), from_question, expansion});
+    if (prefix.size() < 2) return;
+    if (auto it = seen.find(prefix); it != seen.end()) {
+      out.terms[it->second].clauses |= bit;
+      return;
+    }
+    if (out.terms.size() >= max_terms) return;
+    seen.emplace(prefix, out.terms.size());
+    out.terms.push_back({std::move(prefix), from_question, expansion, bit});
   };
   auto add_words = [&](const std::vector<word>& ws, bool from_question) {
+    // A word read as part of a longer phrase ("işe iade") is not read again on its own ("iade" of
+    // a returned purchase).
+    std::vector<bool> in_phrase(ws.size(), false);
     for (std::size_t i = 0; i < ws.size(); ++i) {
-      for (const auto& e : expansions)
-        if (phrase_at(ws, i, e.phrase))
-          for (auto added : e.adds) add_term(added, from_question, true);
+      for (const auto& e : expansions) {
+        if ((e.phrase.size() == 1 && in_phrase[i]) || !phrase_at(ws, i, e.phrase)) continue;
+        for (auto added : e.adds) add_term(added, from_question, true, ws[i].clause);
+        if (e.phrase.size() > 1)
+          for (std::size_t k = i; k < i + e.phrase.size(); ++k) in_phrase[k] = true;
+      }
       const word& w = ws[i];
-      if (w.digits || filler.count(w.folded)) continue;
+      if (w.digits || is_filler(w.folded)) continue;
       // Short words ("ev", "iş") are too open as prefixes; they count through the phrases above.
       if (text::utf16_length(w.folded) < 3) continue;
-      add_term(w.folded, from_question, false);
+      add_term(w.folded, from_question, false, w.clause);
     }
   };
   add_words(question_words, true);

@@ -5,6 +5,7 @@
 // letters, a prefix that catches a Turkish word's inflected forms; placeholders of the masking
 // ([AD_1], [TC_KIMLIK_2]) and everyday filler words are left out, and a few everyday phrases add the
 // words the statutes use for the same thing ("ev sahibi" → "kiraya veren").
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ struct search_term {
   std::string prefix;   // folded, letters and digits only: safe inside a text-search query
   bool from_question = true;  // false: from an attachment or case-context block
   bool expansion = false;     // added for an everyday phrase
+  // The question's clauses (split at punctuation) that hold the term, one bit each; a question
+  // about two things ("the tenant does not pay; and the traffic accident?") is matched clause by
+  // clause where the whole would be too broad. Clauses past the 31st share the last bit.
+  std::uint32_t clauses = 0;
 };
 
 struct question_terms {

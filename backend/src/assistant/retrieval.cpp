@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -16,15 +18,20 @@ namespace {
 
 using json = nlohmann::json;
 
-// A term held by more than this share of the articles says nothing about which one is meant.
-constexpr double common_share = 0.2;
+// A term held by more than this share of the articles says nothing about which one is meant. The
+// decision archive is a few subjects in depth, so there a term must be far commoner to say nothing
+// ("tehdit" stands in two decisions of five and still tells them from the others).
+constexpr double statute_common_share = 0.2;
+constexpr double decision_common_share = 0.5;
 // A decision must hold at least this share of the question's weight to count as on the subject:
 // the archive is narrow, and a loose match would show a theft case for a divorce question.
-constexpr double decision_coverage = 0.45;
+constexpr double decision_coverage = 0.5;
 
 struct weighted_term {
   std::string prefix;
   double weight = 0;
+  std::uint32_t clauses = 0;
+  bool expansion = false;
 };
 
 std::string terms_array(const std::vector<weighted_term>& terms) {
@@ -46,10 +53,13 @@ std::string any_term_query(const std::vector<weighted_term>& terms) {
   return q;
 }
 
-// Rarity weights of the question's terms over one table; terms no row holds or too many rows hold
-// are dropped. Terms of attachments and context count less than the question's own words.
+// Rarity weights of the question's terms over one table; terms too many rows hold are dropped, and
+// so are terms no row holds unless `keep_unknown`: where a share of the question must be found, a
+// word the table never uses is a part of the question it cannot answer. Terms of attachments and
+// context count less than the question's own words.
 std::optional<std::vector<weighted_term>> weigh_terms(db_connection& db, const std::string& table, const std::string& live_rows,
-                                                      const std::vector<search_term>& terms, db_error& error) {
+                                                      double common_share, bool keep_unknown, const std::vector<search_term>& terms,
+                                                      db_error& error) {
   std::vector<weighted_term> out;
   if (terms.empty()) return out;
   json prefixes = json::array();
@@ -66,11 +76,11 @@ std::optional<std::vector<weighted_term>> weigh_terms(db_connection& db, const s
   for (std::size_t i = 0; i < terms.size() && i < counts.size(); ++i) {
     const double df = counts[i].is_number() ? counts[i].get<double>() : 0;
     // A handful of rows says nothing about how common a word is.
-    if (df <= 0 || (total >= 50 && df > total * common_share)) continue;
+    if ((df <= 0 && !keep_unknown) || (total >= 50 && df > total * common_share)) continue;
     double idf = std::log(1 + (total - df + 0.5) / (df + 0.5));
     if (!terms[i].from_question) idf *= 0.3;
     else if (terms[i].expansion) idf *= 0.8;
-    out.push_back({terms[i].prefix, idf});
+    out.push_back({terms[i].prefix, idf, terms[i].clauses, terms[i].expansion});
   }
   return out;
 }
@@ -227,37 +237,107 @@ std::optional<std::vector<statute_hit>> ranked_statutes(db_connection& db, const
   return out;
 }
 
+// How well a decision holding the terms `matched` (one bit per term) fits the question, 0 when it
+// is off the subject. It is judged on the whole question and on each clause alone, so a question
+// about two things finds decisions on either: within one of these it must hold two of the terms,
+// `decision_coverage` of their weight, and the asker's own words (two, or the only one) rather
+// than only the statute words added for them. The best of these counts, weighted by how much of
+// the question it is.
+double subject_fit(const std::vector<weighted_term>& terms, const std::vector<bool>& matched) {
+  std::uint32_t all_clauses = 0;
+  for (const auto& t : terms) all_clauses |= t.clauses;
+  auto fit = [&](auto in_scope) {
+    double total = 0, held = 0;
+    int count = 0, own = 0, own_held = 0;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+      if (!in_scope(terms[i])) continue;
+      total += terms[i].weight;
+      own += terms[i].expansion ? 0 : 1;
+      if (!matched[i]) continue;
+      held += terms[i].weight;
+      ++count;
+      own_held += terms[i].expansion ? 0 : 1;
+    }
+    const bool on_subject = count >= 2 && own_held >= std::min(own, 2) && held >= total * decision_coverage;
+    return on_subject ? held * held / total : 0.0;
+  };
+  double best = fit([](const weighted_term&) { return true; });
+  for (int c = 0; c < 32; ++c) {
+    const std::uint32_t bit = std::uint32_t{1} << c;
+    if (!(all_clauses & bit)) continue;
+    // A clause of two words ("failin cezası") is too little to be a subject of its own.
+    const auto in_clause = [&](const weighted_term& t) { return (t.clauses & bit) != 0; };
+    if (std::count_if(terms.begin(), terms.end(), in_clause) >= 3) best = std::max(best, fit(in_clause));
+  }
+  return best;
+}
+
+std::vector<bool> term_flags(const std::string& positions, std::size_t count) {
+  std::vector<bool> out(count, false);
+  std::size_t pos = 0;
+  while (pos < positions.size()) {
+    const std::size_t end = std::min(positions.find(',', pos), positions.size());
+    const std::size_t i = std::strtoul(positions.c_str() + pos, nullptr, 10);
+    if (i >= 1 && i <= count) out[i - 1] = true;
+    pos = end + 1;
+  }
+  return out;
+}
+
 std::optional<std::vector<decision_hit>> ranked_decisions(db_connection& db, const std::vector<weighted_term>& terms, std::size_t limit,
                                                           std::size_t passage_chars, db_error& error) {
   std::vector<decision_hit> out;
   if (terms.empty() || limit == 0) return out;
-  double total_weight = 0;
-  for (const auto& t : terms) total_weight += t.weight;
-  auto rows = db.exec(
-      "WITH w AS (SELECT to_tsquery('simple', t || ':*') AS q, wt "
-      "  FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY a(t, o) "
-      "  JOIN jsonb_array_elements_text($2::jsonb) WITH ORDINALITY b(wt_text, o2) ON o = o2, LATERAL (SELECT wt_text::float8 AS wt) x) "
-      "SELECT d.id::text, d.court, d.chamber, coalesce(d.esas_no, ''), coalesce(d.karar_no, ''), coalesce(d.case_date::text, ''), "
-      "  coalesce(d.title, ''), coalesce(d.source_url, ''), coalesce(d.content, ''), r.matched "
-      "FROM (SELECT c.id, (SELECT sum(w.wt * (c.search_vector @@ w.q)::int) FROM w) AS matched "
-      "      FROM public.court_decisions c WHERE c.search_vector @@ to_tsquery('simple', $3)) r "
-      "JOIN public.court_decisions d ON d.id = r.id WHERE r.matched >= $5::float8 "
-      "ORDER BY r.matched DESC, d.case_date DESC NULLS LAST, d.id LIMIT $4",
-      {terms_array(terms), weights_array(terms), any_term_query(terms), std::to_string(limit), std::to_string(total_weight * decision_coverage)},
-      error);
-  if (!rows) return std::nullopt;
-  for (int i = 0; i < rows->size(); ++i) {
+  // Which terms each candidate holds, and which its title holds; the choice is made here, where
+  // the question's clauses are known.
+  auto candidates = db.exec(
+      "WITH w AS (SELECT o, to_tsquery('simple', t || ':*') AS q, to_tsquery('simple', t || ':*A') AS qa "
+      "  FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY a(t, o)) "
+      "SELECT c.id::text, coalesce(c.case_date::text, ''), "
+      "  array_to_string(ARRAY(SELECT o FROM w WHERE c.search_vector @@ w.q), ','), "
+      "  array_to_string(ARRAY(SELECT o FROM w WHERE c.search_vector @@ w.qa), ',') "
+      "FROM public.court_decisions c WHERE c.search_vector @@ to_tsquery('simple', $2)",
+      {terms_array(terms), any_term_query(terms)}, error);
+  if (!candidates) return std::nullopt;
+  struct candidate {
+    std::string id, date;
+    double score;
+  };
+  std::vector<candidate> chosen;
+  for (int i = 0; i < candidates->size(); ++i) {
+    const auto held = term_flags(candidates->get(i, 2), terms.size());
+    double score = subject_fit(terms, held);
+    if (score <= 0) continue;
+    // A title holding the question's words is a decision about them, not one that mentions them.
+    const auto in_title = term_flags(candidates->get(i, 3), terms.size());
+    for (std::size_t t = 0; t < terms.size(); ++t) score += 0.25 * terms[t].weight * in_title[t];
+    chosen.push_back({candidates->get(i, 0), candidates->get(i, 1), score});
+  }
+  // Best first; among equals the newer decision, then a fixed order, so every run agrees.
+  std::sort(chosen.begin(), chosen.end(), [](const candidate& a, const candidate& b) {
+    if (a.score != b.score) return a.score > b.score;
+    if (a.date != b.date) return a.date > b.date;
+    return a.id < b.id;
+  });
+  if (chosen.size() > limit) chosen.resize(limit);
+  for (const auto& c : chosen) {
+    auto rows = db.exec(
+        "SELECT d.id::text, d.court, d.chamber, coalesce(d.esas_no, ''), coalesce(d.karar_no, ''), coalesce(d.case_date::text, ''), "
+        "  coalesce(d.title, ''), coalesce(d.source_url, ''), coalesce(d.content, '') FROM public.court_decisions d WHERE d.id = $1::uuid",
+        {c.id}, error);
+    if (!rows) return std::nullopt;
+    if (rows->size() == 0) continue;
     decision_hit h;
-    h.id = rows->get(i, 0);
-    h.court = rows->get(i, 1);
-    h.chamber = rows->get(i, 2);
-    h.case_number = rows->get(i, 3);
-    h.decision_number = rows->get(i, 4);
-    h.case_date = rows->get(i, 5);
-    h.title = rows->get(i, 6);
-    h.source_url = rows->get(i, 7);
-    h.passage = best_passage(rows->get(i, 8), terms, 500, passage_chars);
-    h.score = std::atof(rows->get(i, 9).c_str());
+    h.id = rows->get(0, 0);
+    h.court = rows->get(0, 1);
+    h.chamber = rows->get(0, 2);
+    h.case_number = rows->get(0, 3);
+    h.decision_number = rows->get(0, 4);
+    h.case_date = rows->get(0, 5);
+    h.title = rows->get(0, 6);
+    h.source_url = rows->get(0, 7);
+    h.passage = best_passage(rows->get(0, 8), terms, 500, passage_chars);
+    h.score = c.score;
     h.marker = "K" + std::to_string(out.size() + 1);
     out.push_back(std::move(h));
   }
@@ -283,7 +363,7 @@ std::optional<retrieval> retrieve(db_connection& db, std::string_view masked_que
   if (!table_exists(db, "statutes", error, have_statutes) || !table_exists(db, "court_decisions", error, have_decisions)) return std::nullopt;
 
   if (have_statutes) {
-    auto terms = weigh_terms(db, "statutes", "status <> 'mulga'", question.terms, error);
+    auto terms = weigh_terms(db, "statutes", "status <> 'mulga'", statute_common_share, false, question.terms, error);
     if (!terms) return std::nullopt;
     auto named = named_statutes(db, question.named, *terms, limits.passage_chars, error);
     if (!named) return std::nullopt;
@@ -303,7 +383,7 @@ std::optional<retrieval> retrieve(db_connection& db, std::string_view masked_que
     // pull in cases about anything.
     std::vector<search_term> own;
     std::copy_if(question.terms.begin(), question.terms.end(), std::back_inserter(own), [](const search_term& t) { return t.from_question; });
-    auto terms = weigh_terms(db, "court_decisions", "true", own, error);
+    auto terms = weigh_terms(db, "court_decisions", "true", decision_common_share, true, own, error);
     if (!terms) return std::nullopt;
     auto ranked = ranked_decisions(db, *terms, limits.decisions, limits.passage_chars, error);
     if (!ranked) return std::nullopt;

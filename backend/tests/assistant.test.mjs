@@ -188,6 +188,52 @@ describe("without a language model", () => {
   });
 });
 
+describe("decisions of the imported archive", () => {
+  let backend;
+  before(async () => {
+    backend = await startTestBackend({ corpus: ["statutes", "decisions"] });
+  });
+  after(async () => {
+    await backend?.stop();
+  });
+
+  async function decisionsFor(q) {
+    const r = await fetch(`${backend.url}/admin/v1/retrieval?statutes=5&decisions=3&q=${encodeURIComponent(q)}`, {
+      headers: { apikey: backend.serviceKey, Authorization: "Bearer " + backend.serviceKey },
+    });
+    assert.equal(r.status, 200);
+    return (await r.json()).decisions;
+  }
+
+  // The archive holds traffic-accident and insurance cases of a civil chamber and threat and
+  // robbery cases of two criminal chambers: a question is answered from the part it is about, and
+  // a question on a subject the archive lacks gets no decision rather than a loose one.
+  test("a question finds the decisions on its subject, also when it asks about two things at once", async () => {
+    const cases = [
+      {
+        q: "Müvekkilim [AD_SOYAD_1] (T.C. kimlik no [TCKN_1]) kiracı; kirayı ödemiyor, trafik kazasında manevi tazminat da istiyor. Ne yapabilirim?",
+        each: (d) => /trafik/i.test(d.title + d.summary) && d.chamber === "4. Hukuk Dairesi",
+      },
+      { q: "Komşum beni tehdit etti, ne yapabilirim?", first: (d) => d.title === "Tehdit" },
+      { q: "Kasko şirketi aracımın hasarını ödemiyor", first: (d) => /kasko/i.test(d.title + d.summary) },
+      { q: "Eşim beni aldatıyor, boşanma davası açmak istiyorum", none: true },
+      { q: "Kiracı kirayı ödemiyor, evden nasıl çıkarırım?", none: true },
+    ];
+    for (const c of cases) {
+      const found = await decisionsFor(c.q);
+      const shown = found.map((d) => `${d.chamber} ${d.case_number}: ${d.title}`).join(" | ");
+      if (c.none) {
+        assert.deepEqual(found, [], c.q + " → " + shown);
+        continue;
+      }
+      assert.ok(found.length > 0, c.q);
+      assert.deepEqual(found.map((d) => d.marker), found.map((_, i) => `K${i + 1}`));
+      if (c.each) assert.ok(found.every(c.each), c.q + " → " + shown);
+      if (c.first) assert.ok(c.first(found[0]), c.q + " → " + shown);
+    }
+  });
+});
+
 describe("with a language model", () => {
   let backend, user, upstream, script;
   before(async () => {

@@ -118,8 +118,14 @@ std::vector<std::string_view> pieces_of(std::string_view text, std::size_t size)
     std::string_view line = text.substr(start, line_end - start);
     while (line.size() > size) {
       std::size_t cut = line.find(". ", size / 2);
-      if (cut == std::string_view::npos || cut > size * 2) cut = std::min(line.size(), size);
-      else cut += 1;
+      if (cut == std::string_view::npos || cut > size * 2) {
+        // no sentence end near: at the last blank, so no word is split between two pieces
+        cut = std::min(line.size(), size);
+        const auto blank = line.rfind(' ', cut);
+        if (blank != std::string_view::npos && blank > size / 2) cut = blank + 1;
+      } else {
+        cut += 1;
+      }
       // never inside a character
       while (cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) ++cut;
       out.push_back(line.substr(0, cut));

@@ -6,6 +6,7 @@ import type { ModeViewProps } from "../../assistant/workspace/Workspace";
 import { findPlaceholders, viewBlocks, type ViewBlock } from "../../engine/petition";
 import { exportDraftAsUdf } from "../udf/export";
 import { DraftSession } from "./draftSession";
+import { uyapGonderimDestekli } from "./uyapHandoff";
 import { taslakDosyaAdi, yazdirmaBasligi, type TaslakTuru } from "./outputNames";
 import "./petition.css";
 
@@ -60,6 +61,12 @@ export function DraftWorkspace({ mode, modeTabs, initialText = "", conversationI
   const [showVersions, setShowVersions] = useState(false);
   const [notice, setNotice] = useState<string | null>(null);
   useEffect(() => () => session.cancel(), [session]);
+  // The extension marks the page once it has loaded, which may be after this screen opened.
+  const [uyapOk, setUyapOk] = useState(uyapGonderimDestekli);
+  useEffect(() => {
+    const again = setTimeout(() => setUyapOk(uyapGonderimDestekli()), 1500);
+    return () => clearTimeout(again);
+  }, []);
   useEffect(() => {
     if (!conversationId || conversationId === session.getState().chatId) return;
     let live = true;
@@ -123,6 +130,20 @@ export function DraftWorkspace({ mode, modeTabs, initialText = "", conversationI
       setNotice(error instanceof Error && error.message === "Yazdırma penceresi açılamadı." ? error.message : "PDF hazırlanamadı.");
     }
   };
+  const sendToUyap = async () => {
+    if (!confirmBlanks("Köşeli parantezli yer tutucular dilekçede kalacak. UYAP’a göndermeden önce bunları doldurmanız gerekir.")) return;
+    const { uyapaGonderimeHazirla } = await import("./uyapHandoff");
+    const sonuc = await uyapaGonderimeHazirla(s.draftText, null).catch(() => ({ ok: false as const, hata: "Dilekçe eklentiye iletilemedi." }));
+    setNotice(
+      sonuc.ok
+        ? "Dilekçe " +
+            (sonuc.uyapSekmesi ? "UYAP sekmenize iletildi" : "eklentiye iletildi. UYAP Avukat Portalı’nı açın") +
+            ". Dosyanın Evrak Gönder ekranında paneldeki “Dosya seçme alanına koyun”a basın; Gönder’e siz basarsınız." +
+            (sonuc.dosyaBagli ? "" : " Dilekçe bir müvekkil dosyasına bağlı değil; doğru UYAP dosyasında olduğunuzu kontrol edin.")
+        : sonuc.hata || "Dilekçe eklentiye iletilemedi.",
+    );
+    setTimeout(() => setNotice(null), 9000);
+  };
   const save = async () => {
     if (s.saved) {
       if (!(await session.setSaved(null))) setNotice("Kayıttan çıkarılamadı");
@@ -150,6 +171,9 @@ export function DraftWorkspace({ mode, modeTabs, initialText = "", conversationI
               </button>
               <button type="button" className="button button--ghost" onClick={() => void download("docx")}>Word’e indirin</button>
               <button type="button" className="button button--ghost" onClick={() => void download("udf")}>UDF indirin</button>
+              {mode === "dilekce" && uyapOk && (
+                <button type="button" className="button button--ghost" onClick={() => void sendToUyap()}>UYAP’a gönderin</button>
+              )}
               <button type="button" className="button button--ghost" onClick={() => void print()}>PDF / Yazdır</button>
               {mode === "dilekce" && <button type="button" className="button button--ghost" disabled title="E-imza ile imzalama yakında eklenecek">E-imza (yakında)</button>}
             </div>

@@ -15,6 +15,8 @@ debian_packages=(
   libreoffice-writer-nogui libreoffice-calc-nogui libzip-dev
   zip python3 poppler-utils tesseract-ocr
 )
+# Wine runs the Windows program's tests; a run that builds no Windows program (./run) needs none.
+[ "${DORAVEK_BUILD_WINDOWS:-1}" = 0 ] || debian_packages+=(wine wine64)
 
 missing=()
 for package in "${debian_packages[@]}"; do

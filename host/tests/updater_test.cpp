@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -37,7 +38,8 @@ std::string installer_for(const std::string& marker) {
 #endif
 
 // A release server: manifests under /m/<name>, the installer plain, gzip-encoded (its announced
-// length is the compressed one) and chunked (no length at all).
+// length is the compressed one) and chunked (no length at all). Gzip only to a client that asks for
+// it, as a release server does: a WinHTTP that cannot decompress (Wine's) does not ask.
 class release_server {
  public:
   release_server(const minisign_key& signer, const std::string& marker) {
@@ -45,7 +47,9 @@ class release_server {
     m_server.Get("/installer", [this](const httplib::Request&, httplib::Response& r) {
       r.set_content(installer, "application/octet-stream");
     });
-    m_server.Get("/installer.gz", [this](const httplib::Request&, httplib::Response& r) {
+    m_server.Get("/installer.gz", [this](const httplib::Request& req, httplib::Response& r) {
+      gzip_asked = req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+      if (!gzip_asked) return r.set_content(installer, "application/octet-stream");
       r.set_header("Content-Encoding", "gzip");
       r.set_content(gzip(installer), "application/octet-stream");
     });
@@ -86,6 +90,7 @@ class release_server {
   }
 
   std::string installer;
+  std::atomic<bool> gzip_asked{false};
   std::string signature;
   std::map<std::string, json> manifests;
   int port = 0;
@@ -287,11 +292,12 @@ TEST(update_commands, record_and_progress_events_for_each_kind_of_download) {
   struct download_case {
     const char* manifest;
     std::optional<std::uint64_t> announced;  // Started's contentLength
+    bool compressed = false;                 // unless the client did not ask for gzip
   };
   const std::vector<download_case> cases = {
       {"plain", installer_size},
       // Announced length is the compressed size: the progress total runs past it.
-      {"gz", gzip(f.server.installer).size()},
+      {"gz", gzip(f.server.installer).size(), true},
       {"chunked", std::nullopt},
   };
   std::uint64_t id = 0;
@@ -327,7 +333,9 @@ TEST(update_commands, record_and_progress_events_for_each_kind_of_download) {
     auto events = sink->events_on(channel);
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events.front()["event"], "Started");
-    if (c.announced) {
+    if (c.compressed && !f.server.gzip_asked) {
+      EXPECT_EQ(events.front()["data"]["contentLength"], installer_size);
+    } else if (c.announced) {
       EXPECT_EQ(events.front()["data"]["contentLength"], *c.announced);
     } else {
       EXPECT_FALSE(events.front()["data"].contains("contentLength"));

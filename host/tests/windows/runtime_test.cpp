@@ -50,9 +50,14 @@ void install_client(const fs::path& browser_folder) {
 }
 
 struct scratch {
+  // A folder of its own per test: a client DLL an earlier test loaded stays loaded, and Windows
+  // does not delete a loaded DLL.
   scratch() {
-    root = fs::temp_directory_path() / ("doravek-runtime-" + std::to_string(::GetCurrentProcessId()));
-    fs::remove_all(root);
+    static int made = 0;
+    root = fs::temp_directory_path() /
+           ("doravek-runtime-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++made));
+    std::error_code ec;
+    fs::remove_all(root, ec);
     fs::create_directories(root);
   }
   ~scratch() {
@@ -141,6 +146,8 @@ struct recorded_call {
   bool reuse_running_browser;
   int runtime_kind;
   wchar_t user_data_folder[1024];
+  wchar_t language[64];
+  wchar_t target_version[64];
 };
 
 TEST(webview_runtime, environment_is_created_through_the_runtime_client_dll) {
@@ -162,7 +169,7 @@ TEST(webview_runtime, environment_is_created_through_the_runtime_client_dll) {
     return S_OK;
   });
   const std::wstring profile = (s.root / "profile" / "EBWebView").wstring();
-  auto started = create_environment(*found, profile, done);
+  auto started = create_environment(*found, profile, L"tr-TR", done);
   done->Release();
   ASSERT_TRUE(started) << started.error().message;
   EXPECT_EQ(answers, 1);
@@ -175,6 +182,9 @@ TEST(webview_runtime, environment_is_created_through_the_runtime_client_dll) {
   EXPECT_EQ(last()->calls, 1);
   EXPECT_EQ(last()->runtime_kind, 1);  // a fixed-version runtime
   EXPECT_EQ(std::wstring(last()->user_data_folder), profile);
+  // The runtime reads the web view's language and the SDK version from the options it is given.
+  EXPECT_EQ(std::wstring(last()->language), L"tr-TR");
+  EXPECT_EQ(std::wstring(last()->target_version), L"1.0.1150.38");
 }
 
 TEST(webview_runtime, a_folder_without_the_entry_point_is_an_error_not_a_crash) {
@@ -188,7 +198,7 @@ TEST(webview_runtime, a_folder_without_the_entry_point_is_an_error_not_a_crash) 
   where.override_folder = (s.root / "broken").wstring();
   auto found = find_runtime(where);
   ASSERT_TRUE(found);
-  auto started = create_environment(*found, L"", nullptr);
+  auto started = create_environment(*found, L"", L"tr-TR", nullptr);
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error().code, "webview.entry");
 }

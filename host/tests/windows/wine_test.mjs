@@ -6,18 +6,21 @@
 // The web view itself (Edge WebView2) does not run under Wine; see runtime_test.cpp.
 //   node wine_test.mjs <build-windows folder>
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import assert from "node:assert/strict";
 
-const build = process.argv[2];
+const build = resolve(process.argv[2]);
 const skip = (why) => {
   console.log(`SKIP: ${why}`);
   process.exit(77);
 };
-const wine = ["wine64", "wine"].find((w) => spawnSync("sh", ["-c", `command -v ${w}`]).status === 0);
-if (!wine) skip("Wine is not installed (Debian packages wine, wine64; scripts/setup.sh installs them)");
+const has = (program) => spawnSync("sh", ["-c", `command -v ${program}`], { stdio: "ignore" }).status === 0;
+const wine = ["wine", "wine64"].find(has);
+if (!wine || !has("wineserver") || !has("wineboot"))
+  skip("Wine is not installed (Debian packages wine, wine64; scripts/setup.sh installs them)");
 
 const prefix = join(build, "wine-prefix");
 const env = { ...process.env, WINEPREFIX: prefix, WINEDEBUG: "-all", WINEDLLOVERRIDES: "mscoree,mshtml=" };
@@ -25,43 +28,92 @@ const env = { ...process.env, WINEPREFIX: prefix, WINEDEBUG: "-all", WINEDLLOVER
 delete env.DISPLAY;
 delete env.WAYLAND_DISPLAY;
 
-const run = (args, options = {}) =>
-  spawnSync(wine, args, { env: { ...env, ...options.env }, encoding: "utf8", timeout: options.timeout ?? 240000 });
+// Wine's own processes (the server, services.exe, explorer.exe) outlive the program that started
+// them and inherit its standard streams: a pipe to them would stay open long after the program
+// ended. So programs write to files, and only their exit is awaited.
+const outputs = mkdtempSync(join(tmpdir(), "doravek-wine-"));
+let runs = 0;
+function run(args, { timeout = 120, env: extra = {}, program = wine } = {}) {
+  const out = join(outputs, `${++runs}.out`);
+  const err = join(outputs, `${runs}.err`);
+  const fds = [openSync(out, "w"), openSync(err, "w")];
+  const child = spawn(program, args, { env: { ...env, ...extra }, stdio: ["ignore", ...fds] });
+  fds.forEach(closeSync);
+  return new Promise((done, fail) => {
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      fail(new Error(`${[program, ...args].join(" ")} still running after ${timeout} s`));
+    }, timeout * 1000);
+    child.on("error", (error) => (clearTimeout(timer), fail(error)));
+    child.on("exit", (status, signal) => {
+      clearTimeout(timer);
+      done({ status, signal, stdout: readFileSync(out, "utf8"), stderr: readFileSync(err, "utf8") });
+    });
+  });
+}
+const wineserver = (...args) => spawnSync("wineserver", args, { env, stdio: "ignore", timeout: 30000 });
 
-// Creating the prefix takes half a minute once; it stays for later runs.
-const boot = spawnSync("wineboot", ["-u"], { env, encoding: "utf8", timeout: 240000 });
-if (boot.status !== 0 || run(["cmd", "/c", "exit 0"]).status !== 0)
-  skip(`Wine cannot start here: ${(boot.stderr || "").trim().split("\n").slice(-3).join(" ")}`);
-// One server for the whole run, so each program starts in about a second.
-spawnSync("wineserver", ["-p", "120"], { env });
-
+// Every step is bounded: one that runs over its time fails under its own name.
 const failures = [];
-async function step(name, body) {
+async function step(name, seconds, body) {
   const started = Date.now();
+  console.log(`...  ${name}`);
+  let timer;
   try {
-    await body();
+    await Promise.race([
+      body(),
+      new Promise((_, fail) => (timer = setTimeout(() => fail(new Error(`took longer than ${seconds} s`)), seconds * 1000))),
+    ]);
     console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
   } catch (error) {
     failures.push(name);
-    console.log(`FAIL ${name}\n${error.stack || error}`);
+    console.log(`FAIL ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)\n${error.stack || error}`);
+  } finally {
+    clearTimeout(timer);
   }
 }
+function finish() {
+  wineserver("-k");
+  rmSync(outputs, { recursive: true, force: true });
+  if (failures.length) console.log(`${failures.length} failed: ${failures.join(", ")}`);
+  process.exit(failures.length ? 1 : 0);
+}
+
+// One server for the whole run (started here, its streams closed), so each program starts in
+// about a second; a server left by an earlier run in this prefix is ended first.
+wineserver("-k");
+mkdirSync(prefix, { recursive: true });
+spawn("wineserver", ["-p"], { env, stdio: "ignore", detached: true }).unref();
+// Creating the prefix takes half a minute or so once; it stays in the build folder for later runs.
+let booted = null;
+try {
+  const boot = await run(["-u"], { program: "wineboot", timeout: 300 });
+  const probe = boot.status === 0 && (await run(["cmd", "/c", "exit 0"], { timeout: 120 }));
+  booted = probe?.status === 0 ? null : `${boot.stderr} ${probe?.stderr ?? ""}`;
+} catch (error) {
+  booted = String(error.message);
+}
+if (booted !== null) {
+  wineserver("-k");
+  skip(`Wine cannot start here: ${booted.trim().split("\n").slice(-3).join(" ")}`);
+}
+console.log("Wine is ready");
 
 const exe = (relative) => join(build, relative);
 
-await step("host unit tests as a Windows program", () => {
-  const r = run([exe("host/tests/host_unit_tests.exe")]);
+await step("host unit tests as a Windows program", 240, async () => {
+  const r = await run([exe("host/tests/host_unit_tests.exe")], { timeout: 230 });
   assert.equal(r.status, 0, r.stdout.slice(-4000) + r.stderr.slice(-2000));
 });
 
-await step("runtime discovery and command-line quoting as a Windows program", () => {
-  const r = run([exe("host/tests/windows/host_windows_tests.exe")]);
+await step("runtime discovery and command-line quoting as a Windows program", 120, async () => {
+  const r = await run([exe("host/tests/windows/host_windows_tests.exe")], { timeout: 110 });
   assert.equal(r.status, 0, r.stdout.slice(-4000) + r.stderr.slice(-2000));
 });
 
 // doravek.exe in its stdio mode: one JSON line per bridge message.
 function startHost() {
-  const child = spawn(wine, [exe("host/doravek.exe")], { env: { ...env, DORAVEK_BRIDGE_STDIO: "1" } });
+  const child = spawn(wine, [exe("host/doravek.exe")], { env: { ...env, DORAVEK_BRIDGE_STDIO: "1" }, stdio: ["pipe", "pipe", "ignore"] });
   const lines = [];
   const waiters = [];
   createInterface({ input: child.stdout }).on("line", (line) => {
@@ -74,7 +126,6 @@ function startHost() {
     lines.push(message);
     for (const w of [...waiters]) if (w.match(message)) waiters.splice(waiters.indexOf(w), 1), w.resolve(message);
   });
-  child.stderr.on("data", () => {});
   const next = (match, seconds = 60) =>
     new Promise((resolve, reject) => {
       const found = lines.find(match);
@@ -89,7 +140,7 @@ function startHost() {
 
 const host = startHost();
 let ready;
-await step("doravek.exe starts in stdio mode", async () => {
+await step("doravek.exe starts in stdio mode", 130, async () => {
   ready = await host.next((m) => m.ready, 120);
   assert.equal(ready.url, `http://localhost:${ready.port}`);
   assert.ok([14199, 14200, 14201].includes(ready.port));
@@ -97,7 +148,7 @@ await step("doravek.exe starts in stdio mode", async () => {
 
 if (ready) {
   const base = `http://127.0.0.1:${ready.port}`;
-  await step("the loopback server serves the embedded interface", async () => {
+  await step("the loopback server serves the embedded interface", 60, async () => {
     const first = await fetch(`${base}/`);
     assert.equal(first.status, 200);
     assert.equal(first.headers.get("content-type"), "text/html");
@@ -128,18 +179,18 @@ if (ready) {
     assert.equal(font.headers.get("content-type"), "font/ttf");
   });
 
-  await step("the bridge answers over stdio", async () => {
+  await step("the bridge answers over stdio", 60, async () => {
     host.send({ id: 1, command: "appVersion", args: {} });
     assert.deepEqual(await host.next((m) => m.id === 1), { id: 1, ok: true, value: "0.1.8" });
     host.send({ id: 2, command: "appVersion", args: {}, origin: "http://localhost:9999" });
     assert.equal((await host.next((m) => m.id === 2)).ok, false);
   });
 
-  await step("a second doravek.exe forwards its deep link and exits 0", async () => {
+  await step("a second doravek.exe forwards its deep link and exits 0", 90, async () => {
     host.send({ id: 3, command: "listenHostEvent", args: { event: "new-deep-link", target: { kind: "Any" }, handler: 77 } });
     assert.equal((await host.next((m) => m.id === 3)).ok, true);
     const link = "doravek://callback?code=ğüş%20İ&state=1";
-    const second = run([exe("host/doravek.exe"), link], { timeout: 60000 });
+    const second = await run([exe("host/doravek.exe"), link], { timeout: 60 });
     assert.equal(second.status, 0, second.stderr);
     const event = await host.next((m) => m.callback === 77, 30);
     assert.deepEqual(event.payload.payload ?? event.payload, [link]);
@@ -149,9 +200,9 @@ if (ready) {
 }
 host.child.stdin.end();
 await Promise.race([host.exited, new Promise((r) => setTimeout(r, 15000))]);
-host.child.kill();
+host.child.kill("SIGKILL");
 
-await step("the configurator writes, backs up and removes entries in the Wine user's profile", () => {
+await step("the configurator writes, backs up and removes entries in the Wine user's profile", 120, async () => {
   const tool = exe("host/mcp_kurulum/mcp_kurulum_tool.exe");
   const user = process.env.USER || "root";
   const profile = join(prefix, "drive_c", "users", user);
@@ -162,34 +213,30 @@ await step("the configurator writes, backs up and removes entries in the Wine us
   mkdirSync(join(profile, "AppData", "Roaming", "Claude"), { recursive: true });
   writeFileSync(claude, '{\n  // kullanıcının ayarı\n  "theme": "dark"\n}\n');
 
-  const call = (...args) => {
-    const r = run([tool, ...args]);
+  const call = async (...args) => {
+    const r = await run([tool, ...args], { timeout: 30 });
     assert.equal(r.status, 0, r.stderr);
     return r.stdout.trim() ? JSON.parse(r.stdout) : null;
   };
   const url = "https://mcp.doravek.ai/k/abc";
-  call("mcp_kur", JSON.stringify({ id: "cursor", url }));
-  call("mcp_kur", JSON.stringify({ id: "claude-desktop", url }));
+  await call("mcp_kur", JSON.stringify({ id: "cursor", url }));
+  await call("mcp_kur", JSON.stringify({ id: "claude-desktop", url }));
   assert.deepEqual(JSON.parse(readFileSync(cursor, "utf8")), { mcpServers: { doravek: { url } } });
   const written = JSON.parse(readFileSync(claude, "utf8"));
   assert.equal(written.theme, "dark");
   assert.deepEqual(written.mcpServers.doravek, { command: "npx", args: ["-y", "mcp-remote", url] });
   assert.ok(readFileSync(claude + ".doravek-yedek", "utf8").includes("kullanıcının ayarı"), "the backup holds the former file");
 
-  const status = call("mcp_istemcileri");
+  const status = await call("mcp_istemcileri");
   const byId = Object.fromEntries(status.map((s) => [s.id, s]));
   assert.equal(byId.cursor.kurulu, true);
   assert.equal(byId.cursor.yol, "C:\\users\\" + user + "\\.cursor/mcp.json");
   assert.equal(byId["claude-desktop"].yol, "C:\\users\\" + user + "\\AppData\\Roaming\\Claude\\claude_desktop_config.json");
 
-  call("mcp_kaldir", JSON.stringify({ id: "cursor" }));
+  await call("mcp_kaldir", JSON.stringify({ id: "cursor" }));
   assert.deepEqual(JSON.parse(readFileSync(cursor, "utf8")), { mcpServers: {} });
   assert.ok(existsSync(cursor + ".doravek-yedek"));
-  assert.equal(call("mcp_istemcileri").find((s) => s.id === "cursor").kurulu, false);
+  assert.equal((await call("mcp_istemcileri")).find((s) => s.id === "cursor").kurulu, false);
 });
 
-spawnSync("wineserver", ["-k"], { env });
-if (failures.length) {
-  console.log(`${failures.length} failed: ${failures.join(", ")}`);
-  process.exit(1);
-}
+finish();

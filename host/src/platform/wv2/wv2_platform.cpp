@@ -195,6 +195,7 @@ class wv2_platform final : public platform {
       return unexpected{runtime.error()};
     }
     m_label = options.label;
+    m_language = win32::widen(options.language);
     m_url = win32::widen(options.url);
     m_script = win32::widen(options.bridge_script);
     // Only the top frame's bridge script gets this key, so a call carrying it is the main frame's
@@ -214,7 +215,7 @@ class wv2_platform final : public platform {
       if (FAILED(started)) give_up("Microsoft Edge WebView2 penceresi açılamadı.");
       return S_OK;
     });
-    auto started = wv2::create_environment(*runtime, user_data_folder(), created);
+    auto started = wv2::create_environment(*runtime, user_data_folder(), m_language, created);
     created->Release();
     if (!started) show_error(started.error().message);
     return started;
@@ -388,7 +389,7 @@ class wv2_platform final : public platform {
   HWND m_main = nullptr;
   HWND m_dispatch = nullptr;
   std::string m_label;
-  std::wstring m_url, m_script, m_key_script;
+  std::wstring m_url, m_script, m_key_script, m_language;
   std::string m_page_key;
   wv2::com_ptr<ICoreWebView2Controller> m_controller;
   wv2::com_ptr<ICoreWebView2> m_view;

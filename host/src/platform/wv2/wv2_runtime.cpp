@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "wv2_environment_options.hpp"
+
 namespace doravek::host::wv2 {
 
 namespace {
@@ -108,6 +110,7 @@ result<runtime_location> find_runtime(const runtime_search& where) {
 }
 
 result<void> create_environment(const runtime_location& runtime, const std::wstring& user_data_folder,
+                                const std::wstring& language,
                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
   // The runtime stays loaded for the life of the process, as the web view needs it.
   HMODULE client = ::LoadLibraryExW(runtime.client_dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -116,7 +119,9 @@ result<void> create_environment(const runtime_location& runtime, const std::wstr
       reinterpret_cast<void*>(::GetProcAddress(client, create_entry)));
   if (!create) return fail("webview.entry", "pencere", "Microsoft Edge WebView2 çalışma ortamı bu sürümde kullanılamıyor.");
   const int kind = runtime.kind == runtime_kind::fixed_version ? 1 : 0;
-  HRESULT started = create(true, kind, user_data_folder.empty() ? nullptr : user_data_folder.c_str(), nullptr, done);
+  environment_options* options = environment_options::make(language);
+  HRESULT started = create(true, kind, user_data_folder.empty() ? nullptr : user_data_folder.c_str(), options, done);
+  options->Release();
   if (FAILED(started)) return fail("webview.create", "pencere", "Microsoft Edge WebView2 başlatılamadı.");
   return {};
 }

@@ -41,9 +41,11 @@ result<runtime_location> find_runtime(const runtime_search& where);
 // The text shown when no runtime exists, with where to download it.
 extern const char* const missing_runtime_text;
 
-// Loads the runtime's client DLL and starts creating the environment; `done` is called on this
-// (UI) thread's message loop. An error when the DLL or its entry point is not there.
+// Loads the runtime's client DLL and starts creating the environment with `language` as the web
+// view's interface language (empty: Windows' own); `done` is called on this (UI) thread's message
+// loop. An error when the DLL or its entry point is not there.
 result<void> create_environment(const runtime_location& runtime, const std::wstring& user_data_folder,
+                                const std::wstring& language,
                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done);
 
 }  // namespace doravek::host::wv2

@@ -84,10 +84,11 @@ function finish() {
 wineserver("-k");
 mkdirSync(prefix, { recursive: true });
 spawn("wineserver", ["-p"], { env, stdio: "ignore", detached: true }).unref();
-// Creating the prefix takes half a minute or so once; it stays in the build folder for later runs.
+// Creating the prefix takes about a minute once; it stays in the build folder for later runs (Wine
+// brings it up to date itself when Wine changes).
 let booted = null;
 try {
-  const boot = await run(["-u"], { program: "wineboot", timeout: 300 });
+  const boot = existsSync(join(prefix, "system.reg")) ? { status: 0, stderr: "" } : await run(["-u"], { program: "wineboot", timeout: 300 });
   const probe = boot.status === 0 && (await run(["cmd", "/c", "exit 0"], { timeout: 120 }));
   booted = probe?.status === 0 ? null : `${boot.stderr} ${probe?.stderr ?? ""}`;
 } catch (error) {

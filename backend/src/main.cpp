@@ -11,6 +11,7 @@
 #include "app.hpp"
 #include "elastic_task_queue.hpp"
 #include "realtime.hpp"
+#include "calendar/feed_route.hpp"
 #include "storage/storage_routes.hpp"
 
 using namespace doravek::backend;
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   register_function_routes(server, a);
   register_admin_routes(server, a);
   storage::register_storage_routes(server, a);
+  calendar::register_feed_route(server, a);
   server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "bilinmeyen hata";
     try {

@@ -101,4 +101,34 @@ describe("reminders", () => {
     const anon = makeClient(backend);
     assert.ok((await anon.rpc("ensure_calendar_token")).error);
   });
+  it("serves the phone feed only for the token's owner, revealing nothing else", async () => {
+    const { data: entry } = await add(A, { label: "Bilirkişi raporuna itiraz, son gün; ekleri unutma", kind: "sure", due_time: "14:00" });
+    const tokenA = (await A.client.rpc("ensure_calendar_token")).data;
+    const tokenB = (await B.client.rpc("ensure_calendar_token")).data;
+    const { data: entryB } = await add(B, { label: "B'nin kaydı" });
+    const feed = async (path) => {
+      const res = await fetch(`${backend.url}/ics/${path}`);
+      return { status: res.status, type: res.headers.get("content-type"), body: await res.text() };
+    };
+    const all = await feed(tokenA);
+    assert.equal(all.status, 200);
+    assert.match(all.type, /^text\/calendar/);
+    assert.ok(all.body.startsWith("BEGIN:VCALENDAR\r\n") && all.body.endsWith("END:VCALENDAR\r\n"));
+    const unfolded = all.body.replace(/\r\n /g, "");
+    assert.ok(unfolded.includes(`UID:${entry.id}@doravek\r\n`));
+    assert.ok(unfolded.includes("SUMMARY:Bilirkişi raporuna itiraz\\, son gün\\; ekleri unutma\r\n"));
+    assert.ok(unfolded.includes("T110000Z\r\n"), "14:00 in Istanbul is 11:00 UTC");
+    assert.ok(!unfolded.includes(entryB.id), "A's token never yields B's entries");
+    for (const line of all.body.split("\r\n")) assert.ok(Buffer.byteLength(line) <= 75, line);
+    const events = all.body.split("BEGIN:VEVENT").length - 1;
+    assert.equal(events, (all.body.match(/\r\nDTSTAMP:/g) ?? []).length);
+
+    const one = await feed(`${tokenA}?id=${entry.id}`);
+    assert.equal(one.body.split("BEGIN:VEVENT").length - 1, 1);
+    for (const path of [`${tokenA}?id=${entryB.id}`, `${tokenB.replace(/.$/, (c) => (c === "0" ? "1" : "0"))}`, "kisa", `${tokenA}?id=x'%20OR%201=1`]) {
+      const miss = await feed(path);
+      assert.equal(miss.status, 404, path);
+      assert.equal(miss.body, "Bulunamadı.", path);
+    }
+  });
 });

@@ -119,4 +119,53 @@ describe("case-law search", () => {
     }
     await page.screenshot({ path: `${shots}/caselaw-page.png` });
   });
+
+  it("reopens the stored search with its questions: the result list from its snapshot, else searched again quietly", async () => {
+    const reopen = async () => {
+      const sidebar = page.locator(".sidebar");
+      await sidebar.getByRole("button", { name: /^Yeni( sohbet)?$/ }).click();
+      // The sidebar may still show the saved decisions' panel opened earlier, two steps deep.
+      const back = sidebar.getByRole("button", { name: "Geri", exact: true });
+      for (let i = 0; i < 3 && (await back.count()); i++) await back.click();
+      await sidebar.getByRole("button", { name: /^Sohbet geçmişi/ }).click();
+      await page.locator(".side-item", { hasText: "trafik kazası değer kaybı 2024" }).locator(".side-item__open").click();
+      await page.getByTestId("result").first().waitFor({ timeout: 30_000 });
+    };
+    const searches = async () => (await app.backend.functionCalls("morun-search")).length;
+    const [stored] = (await app.backend.functionCalls("morun-chat")) as { body: Record<string, unknown> }[];
+    expect(stored).toBeDefined();
+    const before = await searches();
+
+    await reopen();
+    await expect(page.getByRole("textbox", { name: "Karar araması" }).inputValue()).resolves.toBe("trafik kazası değer kaybı 2024");
+    await page.locator(".search-step__detail", { hasText: /karar bulundu\. En alakalı:/ }).waitFor();
+    for (const meta of await page.locator(".result__meta").allInnerTexts()) expect(meta).toMatch(/4\. Hukuk Dairesi .*2024$/);
+    await expect(page.locator(".bubble--user").allInnerTexts()).resolves.toEqual([expect.stringContaining("Ahmet Yılmaz'ın aracındaki değer kaybı"), expect.stringContaining("Değer kaybı nedir?")]);
+    await page.getByTestId("karar-answer").last().locator(".cite__button", { hasText: "K1" }).waitFor();
+    await page.screenshot({ path: `${shots}/caselaw-reopened.png` });
+    expect(await searches()).toBe(before);
+
+    // Without its snapshot the search runs again, logging nothing.
+    const chats = await fetch(`${app.backend.url}/rest/v1/chats?select=id&title=eq.${encodeURIComponent("trafik kazası değer kaybı 2024")}`, {
+      headers: { apikey: app.backend.serviceKey, Authorization: `Bearer ${app.backend.serviceKey}` },
+    }).then((r) => r.json() as Promise<{ id: string }[]>);
+    expect(chats).toHaveLength(1);
+    const removed = await fetch(`${app.backend.url}/rest/v1/search_snapshots?chat_id=eq.${chats[0].id}`, {
+      method: "DELETE",
+      headers: { apikey: app.backend.serviceKey, Authorization: `Bearer ${app.backend.serviceKey}`, Prefer: "return=representation" },
+    }).then((r) => r.json() as Promise<unknown[]>);
+    expect(removed).toHaveLength(1);
+    const searchesLogged = () =>
+      fetch(`${app.backend.url}/rest/v1/client_events?select=event&event=in.(search_done,search_empty)`, {
+        headers: { apikey: app.backend.serviceKey, Authorization: `Bearer ${app.backend.serviceKey}` },
+      }).then(async (r) => ((await r.json()) as unknown[]).length);
+    expect(await searchesLogged()).toBe(1);
+    await reopen();
+    await app.functionCallsAtLeast("morun-search", before + 1);
+    await page.locator(".search-step__detail", { hasText: /karar bulundu\. En alakalı:/ }).waitFor();
+    await page.locator(".bubble--user", { hasText: "Değer kaybı nedir?" }).waitFor();
+    // The search's own log call would follow its list at once; a moment's settling lets it land.
+    await page.waitForTimeout(1000);
+    expect(await searchesLogged()).toBe(1);
+  });
 });

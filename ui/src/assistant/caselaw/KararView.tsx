@@ -1,6 +1,7 @@
 // The workspace in `karar` mode: the search box, the staged progress, the result list beside the
 // reading pane, and questions about the chosen decisions with cited answers.
 import { type ReactNode, useEffect, useState, useSyncExternalStore } from "react";
+import { CentredSpinner } from "../../core/ui/Spinner";
 import { AnswerView } from "../answer/AnswerView";
 import type { Decision } from "./api";
 import { CaselawSession } from "./caselawSession";
@@ -13,19 +14,25 @@ import "./caselaw.css";
 export interface KararViewProps {
   initialText?: string;
   modeTabs: ReactNode;
+  /** A stored case-law conversation to reopen. */
+  conversationId?: string | null;
   onConversationCreated?: (id: string) => void;
   onListsChanged?: () => void;
   onBusyChange?: (busy: boolean) => void;
 }
 
-export default function KararView({ initialText = "", modeTabs, onConversationCreated, onListsChanged, onBusyChange }: KararViewProps) {
+export default function KararView({ initialText = "", modeTabs, conversationId, onConversationCreated, onListsChanged, onBusyChange }: KararViewProps) {
   const [session] = useState(() => new CaselawSession({ onChatCreated: onConversationCreated, onListsChanged }));
   const state = useSyncExternalStore(session.subscribe, session.getState);
   const [text, setText] = useState(initialText);
   const [question, setQuestion] = useState("");
   const [open, setOpen] = useState<Decision | null>(null);
   useEffect(() => () => session.cancelAll(), [session]);
-  const started = state.steps.length > 0;
+  // The conversation named later is the one this view created; only the one it opened with is read back.
+  useEffect(() => {
+    if (conversationId) void session.open(conversationId).then(() => setText(session.getState().query));
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps
+  const started = state.steps.length > 0 || state.messages.length > 0 || Boolean(state.loading || state.loadError);
   useEffect(() => onBusyChange?.(started), [started, onBusyChange]);
 
   const search = (value = text) => {
@@ -60,6 +67,16 @@ export default function KararView({ initialText = "", modeTabs, onConversationCr
     </form>
   );
 
+  if (state.loading) return <CentredSpinner />;
+  if (state.loadError) {
+    return (
+      <div className="workspace" data-testid="workspace">
+        <p className="notice notice--error" role="alert">
+          {state.loadError}
+        </p>
+      </div>
+    );
+  }
   if (!started) {
     return (
       <div className="workspace" data-testid="workspace">

@@ -6,10 +6,10 @@ import { ServerError } from "../../core/backend/serverError";
 import { handleServerCode } from "../../core/backend/serverCode";
 import { logClientEvent } from "../../core/backend/telemetry";
 import { showToast } from "../../core/ui/toasts";
-import { readEventStream, typewriterTake, type WireEvent } from "../../engine/conversation";
+import { readEventStream, typewriterTake, type StoredMessage, type WireEvent } from "../../engine/conversation";
 import { decisionContextLabel, firstStepEndMs, mapCourtFilters, mergeLive, yearsInQuery } from "../../engine/caselaw";
-import { maskePaketi } from "../chat/masking";
-import { createChat, updateChat, writeSnapshot } from "../conversations/store";
+import { maskeHaritasiniYukle, maskePaketi } from "../chat/masking";
+import { appendMessages, createChat, getChatWithMessages, readSnapshot, updateChat, updateMessage, writeSnapshot } from "../conversations/store";
 import { citationCounts, cleanFilters, searchArchive, searchLive, type Decision, type SearchFilters, type SearchResponse } from "./api";
 import { categoryLabels, courtLabel } from "./labels";
 import { initialSteps, stepTexts, topCategories, type Step } from "./steps";
@@ -39,6 +39,9 @@ export interface CaselawState {
   messages: CaselawMessage[];
   suggestion?: string | null;
   asking: boolean;
+  /** A stored conversation being read back. */
+  loading?: boolean;
+  loadError?: string;
 }
 
 export const chatTexts = {
@@ -46,6 +49,8 @@ export const chatTexts = {
   stalled: "Bağlantı durdu, cevap yarıda kaldı. Tekrar deneyin.",
   empty: "Bu soruya cevap üretilemedi. Lütfen tekrar deneyin.",
   searchError: "Arama hatası",
+  restoreError: "Restore arama hatası",
+  loadError: "Sohbet yüklenemedi",
 } as const;
 
 const uuid = () => crypto.randomUUID();
@@ -59,6 +64,32 @@ function filterChips(filters: SearchFilters): string[] {
     chips.push(from && to && from !== to ? `${from}–${to}` : (from ?? to ?? ""));
   }
   return chips.filter(Boolean);
+}
+
+function finalText(results: Decision[], anyFilter: boolean): string {
+  if (results.length) return `${results.length} karar bulundu. En alakalı: '${results[0].title ?? courtLabel(results[0].court)}'`;
+  return anyFilter ? stepTexts.bosFiltreli : stepTexts.bos;
+}
+
+const strings = (value: unknown): string[] | undefined => (Array.isArray(value) ? value.filter((v): v is string => typeof v === "string") : undefined);
+
+/** A stored message row as the case-law thread shows it. */
+function storedMessage(message: StoredMessage): CaselawMessage {
+  const citations = Array.isArray(message.citations)
+    ? (message.citations as { decisionId?: unknown; section?: unknown }[])
+        .filter((c) => c && typeof c.decisionId === "string")
+        .map((c) => ({ decisionId: c.decisionId as string, section: String(c.section ?? "") }))
+    : undefined;
+  return {
+    id: message.id ?? uuid(),
+    kind: message.kind,
+    text: message.text,
+    status: message.status,
+    error: typeof message.error === "string" ? message.error : undefined,
+    selectedIds: strings(message.selectedIds),
+    filterChips: strings(message.filterChips),
+    citations,
+  };
 }
 
 export interface CaselawHooks {
@@ -108,8 +139,11 @@ export class CaselawSession {
     return this.chatPending;
   }
 
-  /** The search from the input, with its progress steps. `quiet` searches log nothing. */
-  async runSearchWithSteps(text: string, given: SearchFilters = {}, { quiet = false }: { quiet?: boolean } = {}): Promise<void> {
+  /**
+   * The search from the input, with its progress steps. `quiet` searches log nothing; a `stored`
+   * search is one read back from its conversation, whose row already holds it.
+   */
+  async runSearchWithSteps(text: string, given: SearchFilters = {}, { quiet = false, stored = false }: { quiet?: boolean; stored?: boolean } = {}): Promise<void> {
     const query = text.trim();
     const counter = ++this.searchCounter;
     const stale = () => counter !== this.searchCounter;
@@ -123,7 +157,7 @@ export class CaselawSession {
 
     // In the background: the conversation row with the search.
     void this.ensureChat(query).then((chatId) => {
-      if (chatId) void updateChat(chatId, { mode: "karar", last_query: query, last_filters: filters as Record<string, unknown> }).then(() => this.hooks.onListsChanged?.());
+      if (chatId && !stored) void updateChat(chatId, { mode: "karar", last_query: query, last_filters: filters as Record<string, unknown> }).then(() => this.hooks.onListsChanged?.());
     });
 
     const mask = maskePaketi();
@@ -147,7 +181,7 @@ export class CaselawSession {
       response = await search;
     } catch (error) {
       if (stale()) return;
-      const message = error instanceof Error && error.message ? error.message : chatTexts.searchError;
+      const message = stored ? chatTexts.restoreError : error instanceof Error && error.message ? error.message : chatTexts.searchError;
       this.step("mahkeme", { status: "done", detail: stepTexts.hata, failed: true });
       this.set({ searching: false, searchError: message });
       return;
@@ -168,16 +202,9 @@ export class CaselawSession {
       this.step("siralama", { status: "done" });
     }
     const anyFilter = Object.keys(cleanFilters(filters)).length > 0;
-    const final = results.length
-      ? `${results.length} karar bulundu. En alakalı: '${results[0].title ?? courtLabel(results[0].court)}'`
-      : anyFilter
-        ? stepTexts.bosFiltreli
-        : stepTexts.bos;
-    this.step("sonuc", { status: "done", detail: final, chips: topCategories(results, categoryLabels) });
+    this.step("sonuc", { status: "done", detail: finalText(results, anyFilter), chips: topCategories(results, categoryLabels) });
     this.set({ searching: false, results, filters: merged, notice: response.notice ?? null });
-    void citationCounts(results.map((r) => r.id))
-      .then((counts) => !stale() && this.set({ counts }))
-      .catch(() => {});
+    this.countCitations(results, stale);
     if (!quiet) {
       const props = { mode: "karar", ms: Math.round(performance.now() - started), engine: response.mode ?? "", filters: anyFilter, live_recommended: Boolean(response.live_recommended), n: results.length };
       void logClientEvent("search_done", props);
@@ -186,6 +213,51 @@ export class CaselawSession {
     const chatId = this.state.chatId;
     if (chatId) setTimeout(() => void writeSnapshot(chatId, "karar", query, filters, { sonuclar: this.state.results }), 1500);
     if (response.live_recommended) void this.liveTakeover(response.derived_query || query, merged, results, stale, quiet);
+  }
+
+  private countCitations(results: Decision[], stale: () => boolean) {
+    void citationCounts(results.map((r) => r.id))
+      .then((counts) => !stale() && this.set({ counts }))
+      .catch(() => {});
+  }
+
+  /**
+   * Reopens a stored case-law conversation: its questions and answers, its search and filters, and
+   * the result list from the snapshot when it belongs to the same search, else searched again quietly.
+   */
+  async open(chatId: string): Promise<void> {
+    const counter = ++this.searchCounter;
+    const stale = () => counter !== this.searchCounter;
+    this.chatPending = Promise.resolve(chatId);
+    this.set({ chatId, loading: true, loadError: undefined });
+    let read: Awaited<ReturnType<typeof getChatWithMessages>>;
+    try {
+      const mask = maskePaketi();
+      await maskeHaritasiniYukle().catch(() => {});
+      read = await getChatWithMessages(chatId, (text) => mask.geriCevir(text));
+    } catch (error) {
+      if (!stale()) this.set({ loading: false, loadError: error instanceof Error && error.message ? error.message : chatTexts.loadError });
+      return;
+    }
+    if (stale()) return;
+    const messages = read.messages.map(storedMessage);
+    this.lastAskedSelection = [...messages].reverse().find((m) => m.kind === "user")?.selectedIds ?? [];
+    const query = read.chat.last_query ?? "";
+    const filters = (read.chat.last_filters ?? {}) as SearchFilters;
+    this.set({ loading: false, messages, query });
+    const snapshot = await readSnapshot(chatId, "karar", query, filters).catch(() => null);
+    if (stale()) return;
+    if (snapshot) this.showStored(query, filters, snapshot.sonuclar as Decision[], stale);
+    else await this.runSearchWithSteps(query, filters, { quiet: true, stored: true });
+  }
+
+  /** A result list read back from its snapshot, with the steps of the search that found it. */
+  private showStored(query: string, filters: SearchFilters, results: Decision[], stale: () => boolean) {
+    const steps = initialSteps(query, [], filterChips(filters), filters).map((s): Step => ({ ...s, status: "done" }));
+    this.set({ query, filters, steps, searching: false, results, counts: {}, notice: null, searchError: undefined, selected: [] });
+    this.finishCourts(results);
+    this.step("sonuc", { detail: finalText(results, Object.keys(cleanFilters(filters)).length > 0), chips: topCategories(results, categoryLabels) });
+    this.countCitations(results, stale);
   }
 
   private async liveTakeover(query: string, filters: SearchFilters, archive: Decision[], stale: () => boolean, quiet: boolean) {
@@ -292,13 +364,23 @@ export class CaselawSession {
       removed: this.lastAskedSelection.filter((id) => !selected.includes(id)).map(label),
     };
     this.lastAskedSelection = selected;
+    const chips = filterChips(this.state.filters);
     this.set({
       asking: true,
       messages: [
         ...this.state.messages,
-        { id: userId, kind: "user", text: question, selectedIds: selected, filterChips: filterChips(this.state.filters) },
+        { id: userId, kind: "user", text: question, selectedIds: selected, filterChips: chips },
         { id: answerId, kind: "assistant", text: "", status: "streaming", citations: [] },
       ],
+    });
+    // The turn is kept with the search's conversation, so reopening it shows the thread.
+    const saved = this.ensureChat(this.state.query || question).then(async (chatId) => {
+      if (!chatId) return null;
+      const stored = await appendMessages(chatId, [
+        { id: userId, kind: "user", text: question, selectedIds: selected, filterChips: chips },
+        { id: answerId, kind: "assistant", text: "", status: "streaming" },
+      ]);
+      return stored ? chatId : null;
     });
     const patch = (p: Partial<CaselawMessage> | ((m: CaselawMessage) => Partial<CaselawMessage>)) =>
       this.set({ messages: this.state.messages.map((m) => (m.id === answerId ? { ...m, ...(typeof p === "function" ? p(m) : p) } : m)) });
@@ -337,6 +419,7 @@ export class CaselawSession {
       if (error) patch((m) => ({ text: m.text + pending, status: "error", error }));
       else patch((m) => (m.text.trim() ? { status: "done" } : { status: "error", error: chatTexts.empty }));
       this.set({ asking: false });
+      void this.storeAnswer(saved, answerId);
     };
     const firstText = setTimeout(() => {
       failed = true;
@@ -379,6 +462,12 @@ export class CaselawSession {
       if (error instanceof ServerError) handleServerCode(error.code, { feature: "karar" });
       finish(error instanceof Error && error.message ? error.message : chatTexts.empty);
     }
+  }
+
+  private async storeAnswer(saved: Promise<string | null>, id: string): Promise<void> {
+    if (!(await saved)) return;
+    const message = this.state.messages.find((m) => m.id === id);
+    if (message) await updateMessage(id, { text: message.text, status: message.status, error: message.error ?? null, citations: message.citations ?? null });
   }
 
   /** Pins a decision to the next question. */

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "assistant/query_terms.hpp"
@@ -53,6 +54,15 @@ std::string any_term_query(const std::vector<weighted_term>& terms) {
   return q;
 }
 
+// How many rows of a table hold each term, kept per process: the corpus changes only by an import,
+// and an import changes the row count or the newest row's time, which empties the table's entry.
+struct term_counts {
+  std::string version;
+  std::map<std::string, double, std::less<>> counts;
+};
+std::mutex df_cache_mutex;
+std::map<std::string, term_counts> df_cache;
+
 // Rarity weights of the question's terms over one table; terms too many rows hold are dropped, and
 // so are terms no row holds unless `keep_unknown`: where a share of the question must be found, a
 // word the table never uses is a part of the question it cannot answer. Terms of attachments and
@@ -62,19 +72,40 @@ std::optional<std::vector<weighted_term>> weigh_terms(db_connection& db, const s
                                                       db_error& error) {
   std::vector<weighted_term> out;
   if (terms.empty()) return out;
-  json prefixes = json::array();
-  for (const auto& t : terms) prefixes.push_back(t.prefix);
-  auto rows = db.exec("SELECT (SELECT count(*) FROM public." + table + " WHERE " + live_rows + "), "
-                      "(SELECT json_agg((SELECT count(*) FROM public." + table + " s WHERE " + live_rows +
-                      " AND s.search_vector @@ to_tsquery('simple', t || ':*')) ORDER BY o) "
-                      "FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY u(t, o))::text",
-                      {prefixes.dump()}, error);
-  if (!rows) return std::nullopt;
-  const double total = std::atof(rows->get(0, 0).c_str());
-  const json counts = json::parse(rows->get(0, 1), nullptr, false);
-  if (total <= 0 || !counts.is_array()) return out;
-  for (std::size_t i = 0; i < terms.size() && i < counts.size(); ++i) {
-    const double df = counts[i].is_number() ? counts[i].get<double>() : 0;
+  auto total_rows = db.exec("SELECT count(*) FILTER (WHERE " + live_rows + "), coalesce(max(updated_at)::text, '') FROM public." + table, {}, error);
+  if (!total_rows) return std::nullopt;
+  const double total = std::atof(total_rows->get(0, 0).c_str());
+  const std::string version = total_rows->get(0, 0) + "|" + total_rows->get(0, 1);
+  if (total <= 0) return out;
+  std::vector<double> counts(terms.size(), -1);
+  json missing = json::array();
+  {
+    std::lock_guard<std::mutex> lock(df_cache_mutex);
+    auto& cache = df_cache[table];
+    if (cache.version != version) cache = {version, {}};
+    for (std::size_t i = 0; i < terms.size(); ++i)
+      if (auto it = cache.counts.find(terms[i].prefix); it != cache.counts.end()) counts[i] = it->second;
+      else missing.push_back(terms[i].prefix);
+  }
+  if (!missing.empty()) {
+    auto rows = db.exec("SELECT json_agg((SELECT count(*) FROM public." + table + " s WHERE " + live_rows +
+                        " AND s.search_vector @@ to_tsquery('simple', t || ':*')) ORDER BY o)::text "
+                        "FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY u(t, o)",
+                        {missing.dump()}, error);
+    if (!rows) return std::nullopt;
+    const json found = json::parse(rows->get(0, 0), nullptr, false);
+    if (!found.is_array() || found.size() != missing.size()) return out;
+    std::lock_guard<std::mutex> lock(df_cache_mutex);
+    auto& cache = df_cache[table];
+    if (cache.version != version) cache = {version, {}};
+    // a question's terms are few, but the cache must not grow without end on a long-running gateway
+    if (cache.counts.size() > 50000) cache.counts.clear();
+    for (std::size_t k = 0; k < missing.size(); ++k) cache.counts[missing[k].get<std::string>()] = found[k].is_number() ? found[k].get<double>() : 0;
+    for (std::size_t i = 0; i < terms.size(); ++i)
+      if (counts[i] < 0) counts[i] = cache.counts[terms[i].prefix];
+  }
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    const double df = counts[i];
     // A handful of rows says nothing about how common a word is.
     if ((df <= 0 && !keep_unknown) || (total >= 50 && df > total * common_share)) continue;
     double idf = std::log(1 + (total - df + 0.5) / (df + 0.5));

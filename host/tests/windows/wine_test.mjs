@@ -73,7 +73,6 @@ async function step(name, seconds, body) {
   }
 }
 function finish() {
-  wineserver("-k");
   rmSync(outputs, { recursive: true, force: true });
   if (failures.length) console.log(`${failures.length} failed: ${failures.join(", ")}`);
   process.exit(failures.length ? 1 : 0);
@@ -84,6 +83,8 @@ function finish() {
 wineserver("-k");
 mkdirSync(prefix, { recursive: true });
 spawn("wineserver", ["-p"], { env, stdio: "ignore", detached: true }).unref();
+// However the run ends, the server (persistent until told) and the programs still in it end too.
+process.on("exit", () => wineserver("-k"));
 // Creating the prefix takes about a minute once; it stays in the build folder for later runs (Wine
 // brings it up to date itself when Wine changes).
 let booted = null;
@@ -95,7 +96,6 @@ try {
   booted = String(error.message);
 }
 if (booted !== null) {
-  wineserver("-k");
   skip(`Wine cannot start here: ${booted.trim().split("\n").slice(-3).join(" ")}`);
 }
 console.log("Wine is ready");

@@ -18,6 +18,8 @@ import { FeedbackPrompt } from "./FeedbackPrompt";
 import { FirstRunNotice } from "./FirstRunNotice";
 import { syncHistory, type HistorySync } from "./history";
 import { screens } from "./screens";
+import { requestCaseOpen } from "../../practice/caseFiles/openCase";
+import { countCaseFiles } from "../../practice/caseFiles/caseFilesApi";
 import { Sidebar, type SidebarActions } from "./Sidebar";
 import { emptySidebarData, type SavedEntry, type SidebarData } from "./sidebarData";
 import { confirm } from "../ui/confirm";
@@ -40,10 +42,12 @@ export function MainFrame() {
   const [activeConversation, setActiveConversation] = useState<string | null>(null);
   const conversationLists = useConversationLists();
   const savedDecisions = useSavedDecisions();
+  const [caseFileCount, setCaseFileCount] = useState(0);
   const data = useMemo<SidebarData>(
     () => ({
       ...emptySidebarData,
       ...conversationLists.lists,
+      caseFileCount,
       saved: [
         ...savedDecisions.map((row) => ({
           id: row.decision_id,
@@ -54,7 +58,7 @@ export function MainFrame() {
         ...conversationLists.lists.savedComparisons,
       ],
     }),
-    [conversationLists.lists, savedDecisions],
+    [conversationLists.lists, savedDecisions, caseFileCount],
   );
   // A stored comparison is open: the workspace shows it without changing the remembered mode.
   const [comparisonOpen, setComparisonOpen] = useState(false);
@@ -119,7 +123,10 @@ export function MainFrame() {
     });
     const offs = [
       onWindowEvent("doravek:open-settings", (detail) => setSettings({ section: typeof detail.section === "string" ? detail.section : undefined })),
-      onWindowEvent("doravek:dosya-ac", () => setView("caseFiles")),
+      onWindowEvent("doravek:dosya-ac", (detail) => {
+        requestCaseOpen(detail.id);
+        setView("caseFiles");
+      }),
       onWindowEvent("doravek:dilekce-baslat", (detail) => newConversation(String(detail.talimat ?? ""), "dilekce")),
       onWindowEvent("doravek:sohbet-baslat", (detail) => newConversation(String(detail.talimat ?? ""), "sohbet")),
       onWindowEvent("doravek:kapak-ac", () => setView("calculators")),
@@ -140,6 +147,11 @@ export function MainFrame() {
       history.current?.dispose();
     };
   }, []); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // The sidebar's count follows the list whenever the lawyer moves between screens.
+  useEffect(() => {
+    countCaseFiles().then(setCaseFileCount, () => undefined);
+  }, [view]);
 
   useEffect(() => {
     logPageView(settings ? "settings" : view === "workspace" ? `workspace/${mode}` : view);

@@ -35,3 +35,4 @@ export const screens: Partial<Record<View, LazyExoticComponent<ComponentType<Scr
 screens.calculators = lazy(() => import("../../practice/calculators/CalculatorsScreen"));
 screens.kararSayfasi = lazy(() => import("../../assistant/caselaw/DecisionPage"));
 screens.mevzuat = lazy(() => import("../../assistant/legislation/AlertsScreen"));
+screens.caseFiles = lazy(() => import("../../practice/caseFiles/CaseFilesScreen"));

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     res.set_header("Access-Control-Allow-Methods", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
     res.set_header("Access-Control-Allow-Headers",
                    "authorization, x-client-info, apikey, content-type, prefer, range, range-unit, accept, accept-profile, "
-                   "content-profile, x-supabase-api-version, x-retry-count, x-region");
+                   "content-profile, x-supabase-api-version, x-retry-count, x-region, x-upsert, x-metadata, cache-control");
     res.set_header("Access-Control-Max-Age", "600");
     res.status = 204;
   });

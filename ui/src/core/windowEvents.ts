@@ -8,6 +8,8 @@ export interface WindowEventDetails {
   "doravek:open-settings": { section?: string };
   /** Open the case files (at one file when `id` is given). */
   "doravek:dosya-ac": { id?: string };
+  /** A case file was made, archived or deleted: the sidebar counts again. */
+  "doravek:dosyalar-degisti": Record<string, never>;
   /** Start a petition with an instruction, optionally for a case file. */
   "doravek:dilekce-baslat": { talimat?: string; caseFileId?: string };
   /** Start a conversation with an instruction. */

@@ -35,6 +35,7 @@ import {
   waitRescuedResult,
 } from "../conversations/store";
 import { maskeHaritasiniYukle, maskePaketi } from "./masking";
+import { caseContextForRequest, logCaseAiUse, withCaseContext } from "../../practice/caseFiles/caseContext";
 import { profileField } from "./profile";
 import { BaglantiHatasi, startConversationCall, startCounterCall } from "./streamCall";
 
@@ -338,15 +339,17 @@ export class ChatSession {
       return false;
     });
 
+    const caseContext = await caseContextForRequest();
     const mask = maskePaketi();
     const profile = profileField();
     const body = {
-      query: mask.gizle(composeQuery({ question, attachments: attached?.text })),
+      query: mask.gizle(withCaseContext(composeQuery({ question, attachments: attached?.text }), caseContext)),
       history: mask.gecmis(history.history),
       ...(history.summary ? { summary: mask.gizle(history.summary) } : {}),
       ...(profile ? { profile } : {}),
       mesajId: answerId,
     };
+    void logCaseAiUse("sohbet", question, { sourceCount: caseContext?.docCount ?? 0, maskedCount: mask.adet() });
 
     const request = this.startRequest();
     let finalised = false;
@@ -553,6 +556,7 @@ export class ChatSession {
     const saved = this.persistPlaceholder("submitCounter", userId, userText, question, id, "counter");
     const mask = maskePaketi();
     const body = { question: mask.gizle(question), answer: mask.gizle(target.text), history: mask.gecmis(history) };
+    void logCaseAiUse("karsi-arguman", question, { maskedCount: mask.adet() });
     await this.runSimpleStream({
       prefix: "submitCounter",
       answerId: id,
@@ -588,6 +592,7 @@ export class ChatSession {
       ...(profile ? { profile } : {}),
       mesajId: id,
     };
+    void logCaseAiUse("arastirma", query, { maskedCount: mask.adet() });
     await this.runSimpleStream({
       prefix: "submitResearch",
       answerId: id,

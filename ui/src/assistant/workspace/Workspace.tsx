@@ -12,6 +12,7 @@ import { useAssistantMode } from "../mode/assistantMode";
 import { ChatThread } from "../chat/ChatThread";
 import { ekleriGetir, ekleriKaydet } from "../conversations/attachments";
 import { type AttachmentSets, documentKey, emptySets, restoredAsSent, takeForTurn } from "./attachments";
+import { CaseFileSelector } from "../../practice/caseFiles/CaseFileSelector";
 import "../chat/chat.css";
 import "./workspace.css";
 
@@ -261,6 +262,7 @@ export function Workspace({ mode, onModeChange, initialText = "", conversationId
         <h1 className="workspace__title">Bugün hangi hukuki konuda yardımcı olayım?</h1>
         {modeTabs}
         <Composer text={text} setText={setText} busy={busy} enabled={chatting} onSend={send} onStop={() => session.cancelAll()} attachments={attachments} />
+        {chatting && <CaseFileSelector />}
         <p className="workspace__notice">Yapay zeka hata yapabilir, kaynağından doğrulayın.</p>
         {assistantMode === "digest" && (
           <p className="workspace__notice workspace__notice--mode" data-testid="digest-mode-notice">

@@ -150,7 +150,9 @@ export function MainFrame() {
 
   // The sidebar's count follows the list whenever the lawyer moves between screens.
   useEffect(() => {
-    countCaseFiles().then(setCaseFileCount, () => undefined);
+    const count = () => void countCaseFiles().then(setCaseFileCount, () => undefined);
+    count();
+    return onWindowEvent("doravek:dosyalar-degisti", count);
   }, [view]);
 
   useEffect(() => {

@@ -421,7 +421,7 @@ function Documents({ caseId, docs, onChange }: { caseId: string; docs: CaseDocum
         const name = entry.name.split("/").pop() ?? entry.name;
         setProgress(`UYAP paketi aktarılıyor · ${index}/${taken.length} · ${name}`);
         try {
-          await uploadDocument(caseId, new File([entry.bytes as BlobPart], name), "zip");
+          await uploadDocument(caseId, new File([entry.bytes as BlobPart], name), "ZIP paketi");
           imported += 1;
         } catch (e) {
           reasons.push({ name: entry.name, reason: (e as Error).message || "yükleme hatası" });

@@ -3,6 +3,7 @@
 // AI-use log written while a case is the workspace's current case. A case in sensitive mode gives
 // nothing: only its `sensitive` flag is read, and the backend refuses its contents anyway.
 import { backend } from "../../core/backend/client";
+import { maskeAdlariniAyarla } from "../../core/masking";
 import { assembleCaseContext, emptyContext, type CaseContext, type CaseContextSources } from "./caseContextText";
 
 export { withCaseContext, caseContextSummary, assembleCaseContext, type CaseContext } from "./caseContextText";
@@ -25,10 +26,51 @@ export async function buildCaseFileContext(caseId: string, { genis = false } = {
 let currentCase: string | null = null;
 const listeners = new Set<(id: string | null) => void>();
 
+let normalContext: { caseId: string; context: CaseContext } | null = null;
+let wideContext: { caseId: string; context: CaseContext } | null = null;
+
 /** Setting it makes logCaseAiUse write to that case; clearing it stops logging. */
 export function setCurrentCase(id: string | null): void {
   currentCase = id;
+  if (wideContext?.caseId !== id) wideContext = null;
   listeners.forEach((listener) => listener(id));
+}
+
+/**
+ * A case chosen in the workspace: its normal context is built, its parties are learnt as names to
+ * mask, and it becomes the current case. Nothing past `sensitive` is read of a sensitive case.
+ */
+export async function selectWorkspaceCase(id: string | null): Promise<CaseContext | null> {
+  if (!id) {
+    normalContext = null;
+    setCurrentCase(null);
+    return null;
+  }
+  const context = await buildCaseFileContext(id);
+  normalContext = { caseId: id, context };
+  // Chosen again, the case is read again: it may have changed, or turned sensitive, meanwhile.
+  wideContext = null;
+  if (!context.sensitive) await maskeAdlariniAyarla(id, { muvekkil: context.card.clientName || null, karsiTaraf: context.card.opposingParty || null });
+  setCurrentCase(id);
+  return context;
+}
+
+/**
+ * The context a request carries: the wide one, built once per selected case; the last normal one
+ * when building it fails; nothing without a current case.
+ */
+export async function caseContextForRequest(): Promise<CaseContext | null> {
+  const id = currentCase;
+  if (!id) return null;
+  if (wideContext?.caseId === id) return wideContext.context;
+  try {
+    const context = await buildCaseFileContext(id, { genis: true });
+    if (currentCase === id) wideContext = { caseId: id, context };
+    return context;
+  } catch (error) {
+    console.warn("[caseFiles] geniş dosya bağlamı kurulamadı:", error instanceof Error ? error.message : error);
+    return normalContext?.caseId === id ? normalContext.context : null;
+  }
 }
 export const getCurrentCase = (): string | null => currentCase;
 export function onCurrentCaseChange(listener: (id: string | null) => void): () => void {

@@ -3,6 +3,7 @@
 // backend's; this module only asks.
 import { backend } from "../../core/backend/client";
 import { logClientEvent } from "../../core/backend/telemetry";
+import { emitWindowEvent } from "../../core/windowEvents";
 import { CASE_DOC_LIMIT, activityLine, extensionOf, mimeForFile, safeName, type AiLogEntry } from "./caseFileRules";
 
 const BUCKET = "case-docs";
@@ -87,12 +88,14 @@ export async function createCaseFile(fields: CaseFields): Promise<CaseFileRow> {
     throw new Error("Dosya oluşturulamadı. Tekrar deneyin.");
   }
   void logClientEvent("case_file_create", { client: Boolean(clean.client_name), court: Boolean(clean.court) });
+  emitWindowEvent("doravek:dosyalar-degisti");
   return data as CaseFileRow;
 }
 
 export async function updateCaseFile(id: string, patch: Partial<CaseFileRow>): Promise<void> {
   const { error } = await backend.from("case_files").update(patch).eq("id", id);
   fail(error);
+  if ("status" in patch || "deleted_at" in patch) emitWindowEvent("doravek:dosyalar-degisti");
 }
 export const setVisibility = (id: string, visibility: CaseFileRow["visibility"]) => updateCaseFile(id, { visibility });
 export const archiveCaseFile = (id: string) => updateCaseFile(id, { status: "archived" });

@@ -168,10 +168,12 @@ with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
     expect((await client.from("case_documents").insert({ case_file_id: secret!.id, name: "rapor.pdf", extracted_text: "psikolojik değerlendirme raporu" })).error).toBe(null);
     const answer = { times: 1, events: [{ data: { type: "text", delta: "Değerlendirme." } }, { data: { type: "done" } }] };
 
-    const askWith = async (caseName: string, question: string, callCount: number) => {
-      await page.locator(".sidebar__new").click();
+    const askWith = async (caseName: string, question: string, callCount: number, note: RegExp) => {
+      // A conversation on screen folds the sidebar to its rail, which has its own "new" button.
+      await page.locator('.sidebar__new:visible, button[aria-label="Yeni sohbet"]:visible').first().click();
       await page.getByLabel("Müvekkil dosyası").selectOption({ label: caseName });
-      await page.locator(".case-selector__note").waitFor();
+      await page.locator(".case-selector__note", { hasText: note }).waitFor();
+      await shoot(page, `case-files-workspace-${callCount}`);
       await app.backend.registerFixture("morun-sohbet", answer);
       const input = page.getByRole("textbox", { name: "Soru" });
       await input.fill(question);
@@ -180,21 +182,19 @@ with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
       return String(calls[callCount - 1].body.query);
     };
 
-    const query = await askWith("Şule Ç. - Kira Alacağı", "Kira alacağı için ihtar süresi nedir?", 1);
+    const query = await askWith("Şule Ç. - Kira Alacağı", "Kira alacağı için ihtar süresi nedir?", 1, /Sorularınıza dosya bilgisi eklenir/);
     expect(query).toContain("[Müvekkil dosyası: ");
     expect(query).toContain("### DOSYA KÜNYESİ");
     expect(query).toContain("Mahkeme: İstanbul 3. Asliye Hukuk Mahkemesi");
     expect(query).toMatch(/Müvekkil: \[MUVEKKIL_1\]/);
     expect(query).not.toContain("Şule");
     expect(query).not.toContain("Çelik");
-    await shoot(page, "case-files-workspace-selector");
     const { data: log } = await client.from("case_ai_log").select("mode, summary, masked_count").order("created_at", { ascending: false }).limit(1);
     expect(log![0].mode).toBe("sohbet");
     expect(log![0].masked_count).toBeGreaterThan(0);
 
-    const sensitiveQuery = await askWith("Gizli - Velayet", "Velayet değişikliği için hangi şartlar aranır?", 2);
-    await page.getByText("Hassas dosya: bu dosyadan yapay zekâya hiçbir metin gönderilmez.").waitFor();
+    const sensitiveQuery = await askWith("Gizli - Velayet", "Velayet değişikliği için hangi şartlar aranır?", 2,
+      /Hassas dosya: bu dosyadan yapay zekâya hiçbir metin gönderilmez\./);
     expect(sensitiveQuery).toBe("Velayet değişikliği için hangi şartlar aranır?");
-    await shoot(page, "case-files-workspace-sensitive");
   });
 });

@@ -35,7 +35,7 @@ import {
   waitRescuedResult,
 } from "../conversations/store";
 import { maskeHaritasiniYukle, maskePaketi } from "./masking";
-import { caseContextForRequest, logCaseAiUse, withCaseContext } from "../../practice/caseFiles/caseContext";
+import { caseContextForRequest, composerCaseContext, logCaseAiUse } from "../../practice/caseFiles/caseContext";
 import { profileField } from "./profile";
 import { BaglantiHatasi, startConversationCall, startCounterCall } from "./streamCall";
 
@@ -343,7 +343,7 @@ export class ChatSession {
     const mask = maskePaketi();
     const profile = profileField();
     const body = {
-      query: mask.gizle(withCaseContext(composeQuery({ question, attachments: attached?.text }), caseContext)),
+      query: mask.gizle(composeQuery({ question, attachments: attached?.text, caseContext: composerCaseContext(caseContext) })),
       history: mask.gecmis(history.history),
       ...(history.summary ? { summary: mask.gizle(history.summary) } : {}),
       ...(profile ? { profile } : {}),

@@ -6,7 +6,7 @@ import { backend } from "../../core/backend/client";
 import { maskeAdlariniAyarla } from "../../core/masking";
 import { assembleCaseContext, emptyContext, type CaseContext, type CaseContextSources } from "./caseContextText";
 
-export { withCaseContext, caseContextSummary, assembleCaseContext, type CaseContext } from "./caseContextText";
+export { withCaseContext, caseContextSummary, composerCaseContext, assembleCaseContext, type CaseContext } from "./caseContextText";
 
 export async function buildCaseFileContext(caseId: string, { genis = false } = {}): Promise<CaseContext> {
   const { data: flag, error } = await backend.from("case_files").select("sensitive").eq("id", caseId).maybeSingle();

@@ -1,6 +1,7 @@
 // The text of a case handed to the assistant, assembled from rows already read: particulars,
 // documents and assigned decisions and statutes under fixed budgets (UTF-16 units, as the
 // interface's strings count), and the one form in which it follows the user's instruction.
+import { composeQuery, type QueryParts } from "../../engine/conversation";
 export interface CaseContext {
   text: string;
   docCount: number;
@@ -110,8 +111,14 @@ export function caseContextSummary(context: CaseContext): string {
   return (parts.length ? parts.join(", ") : "künye") + (context.truncated ? " · kırpılmış" : "");
 }
 
-export function withCaseContext(instruction: string, context: CaseContext | null | undefined): string {
-  if (!context || !context.text.trim()) return instruction;
-  return `${instruction}\n\n[Müvekkil dosyası: ${caseContextSummary(context)}]:\n${context.text}`;
+/** The context as the conversation's query composer takes it; nothing when there is no text. */
+export function composerCaseContext(context: CaseContext | null | undefined): QueryParts["caseContext"] {
+  if (!context || !context.text.trim()) return undefined;
+  return { text: context.text, documents: context.counts.docs, decisions: context.counts.decisions, statutes: context.counts.statutes, truncated: context.truncated };
 }
 
+/** The instruction followed by the case block, laid out by the same composer as a conversation's query. */
+export function withCaseContext(instruction: string, context: CaseContext | null | undefined): string {
+  const caseContext = composerCaseContext(context);
+  return caseContext ? composeQuery({ question: instruction, caseContext }) : instruction;
+}

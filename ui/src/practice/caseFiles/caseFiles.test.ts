@@ -1,4 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { beforeAll, describe, expect, it } from "vitest";
+import { loadEngine } from "../../engine";
 import { zipSync } from "fflate";
 import { assembleCaseContext, withCaseContext, type CaseContextSources } from "./caseContextText";
 import { aiLogCsv, aiLogFileName, csvCell, documentGroup, safeName, sensitiveSuggestion, type AiLogEntry } from "./caseFileRules";
@@ -9,6 +12,11 @@ const docs = (n: number, length: number): { name: string; extracted_text: string
 const sources = (documents: ReturnType<typeof docs>, c: CaseContextSources["case"] = noCase) => ({ case: c, documents, decisions: [], statutes: [] });
 /** The length each document got in the text, in order; absent documents are left out. */
 const docLengths = (text: string) => [...text.matchAll(/\[Belge: [^\]]+\]\n(a*)/g)].map((m) => m[1].length);
+
+// The case block is laid out by the engine's query composer: the real WebAssembly build.
+beforeAll(async () => {
+  await loadEngine(readFileSync(fileURLToPath(new URL("../../engine/wasm/engine.wasm", import.meta.url))));
+});
 
 describe("case context budgets", () => {
   it.each([

@@ -4,12 +4,12 @@ import type { ScreenProps } from "../../core/shell/screens";
 import { changeWording, longDate } from "./labels";
 import { useRgAlerts } from "./useRgAlerts";
 import type { RgAlert } from "./rgAlerts";
+import { OuterLink } from "./OuterLink";
 import "./legislation.css";
 
 const lookbackDays = 60;
 
 function AlertCard({ alert, onDismiss }: { alert: RgAlert; onDismiss: () => void }) {
-  const excerpt = alert.refs.find((r) => r.savedHit && r.excerpt)?.excerpt ?? alert.refs.find((r) => r.excerpt)?.excerpt;
   return (
     <li className="rg-alert" data-testid="rg-alert">
       <div className="rg-alert__head">
@@ -23,13 +23,9 @@ function AlertCard({ alert, onDismiss }: { alert: RgAlert; onDismiss: () => void
       <p className="rg-alert__refs">
         {alert.refs.map((r) => (r.article ? `m. ${r.article} ${changeWording(r.changeKind)}` : `kanunda ${changeWording(r.changeKind)}`)).join(" · ")}
       </p>
-      {excerpt && <p className="rg-alert__excerpt">{excerpt.replace(/\s+/g, " ")}</p>}
+      {alert.excerpt && <p className="rg-alert__excerpt">{alert.excerpt.replace(/\s+/g, " ")}</p>}
       <div className="rg-alert__actions">
-        {alert.url && (
-          <a href={alert.url} target="_blank" rel="noreferrer">
-            Resmî Gazete'de açın
-          </a>
-        )}
+        {alert.link && <OuterLink url={alert.link}>Resmî Gazete'de açın</OuterLink>}
         <button type="button" className="button button--ghost" onClick={onDismiss}>
           Bu uyarıyı kapatın
         </button>

@@ -2,12 +2,19 @@
 // Official Gazette has changed it since the stored text, its amendment history and earlier texts,
 // the official page of the law and a star to keep it.
 import { useEffect, useState } from "react";
-import { fetchArticleHistory, portalLink, saveStatute, unsaveStatute, type ArticleHistory, type Statute } from "./api";
+import { ComparisonDialog } from "../../documents/comparison/ComparisonDialog";
+import { fetchArticleHistory, portalLink, saveStatute, unsaveStatute, type ArticleHistory, type Statute, type StatuteVersion } from "./api";
 import { changeWording, longDate } from "./labels";
+import { OuterLink } from "./OuterLink";
+
+// The official explanation shown above a comparison: a note long enough to say something, not a
+// bare Gazette reference.
+const explanationMinLength = 60;
 
 export function ArticlePane({ statute, saved, onSavedChange }: { statute: Statute; saved: boolean; onSavedChange: (saved: boolean) => void }) {
   const [history, setHistory] = useState<ArticleHistory | null>(null);
   const [busy, setBusy] = useState(false);
+  const [compared, setCompared] = useState<StatuteVersion | null>(null);
   useEffect(() => {
     let live = true;
     setHistory(null);
@@ -60,11 +67,7 @@ export function ArticlePane({ statute, saved, onSavedChange }: { statute: Statut
               <li key={`${change.rg_date}-${change.title}`}>
                 {longDate(change.rg_date)} tarihli Resmî Gazete · {change.title}
                 {change.excerpt && <p className="article-pane__excerpt">{change.excerpt.replace(/\s+/g, " ")}</p>}
-                {change.url && (
-                  <a href={change.url} target="_blank" rel="noreferrer">
-                    Resmî Gazete'de açın
-                  </a>
-                )}
+                {change.url && <OuterLink url={change.url}>Resmî Gazete'de açın</OuterLink>}
               </li>
             ))}
           </ul>
@@ -92,9 +95,7 @@ export function ArticlePane({ statute, saved, onSavedChange }: { statute: Statut
                   <>
                     {" · "}
                     {portalLink(a.amending_law_no) ? (
-                      <a href={portalLink(a.amending_law_no) ?? undefined} target="_blank" rel="noreferrer">
-                        {a.amending_law_no} sayılı Kanun
-                      </a>
+                      <OuterLink url={portalLink(a.amending_law_no) ?? ""}>{a.amending_law_no} sayılı Kanun</OuterLink>
                     ) : (
                       `${a.amending_law_no} sayılı Kanun`
                     )}
@@ -110,22 +111,38 @@ export function ArticlePane({ statute, saved, onSavedChange }: { statute: Statut
           <h3>Önceki metinler</h3>
           {shownVersions.map((v) => (
             <details key={v.version_no}>
-              <summary>Önceki metin{v.captured_at ? ` (${longDate(v.captured_at)} tarihine kadar)` : ""}</summary>
+              <summary>{versionLabel(v)}</summary>
               <p className="article-pane__old">{v.text}</p>
+              <button type="button" className="link-button" onClick={() => setCompared(v)}>
+                Ne değişti?
+              </button>
             </details>
           ))}
         </section>
       )}
       {link && (
         <p>
-          <a href={link} target="_blank" rel="noreferrer">
-            Mevzuat Bilgi Sistemi'nde açın
-          </a>
+          <OuterLink url={link}>Mevzuat Bilgi Sistemi'nde açın</OuterLink>
         </p>
+      )}
+      {compared && (
+        <ComparisonDialog
+          title={`${statute.law_code} m. ${statute.article_number}: ne değişti?`}
+          subtitle={statute.title ?? undefined}
+          oldText={compared.text}
+          newText={statute.text}
+          oldLabel={versionLabel(compared)}
+          newLabel="Yürürlükteki metin"
+          view="iki-blok"
+          explanation={history?.amendments.find((a) => a.raw && a.raw.length > explanationMinLength && !a.raw.startsWith("RG "))?.raw ?? undefined}
+          onClose={() => setCompared(null)}
+        />
       )}
     </article>
   );
 }
+
+const versionLabel = (v: StatuteVersion) => `Önceki metin${v.captured_at ? ` (${longDate(v.captured_at)} tarihine kadar)` : ""}`;
 
 // Two texts are the same version when they differ only in bracketed numbers, white space,
 // punctuation, quotes, dashes or letter case.

@@ -6,6 +6,8 @@ import { createChat, updateChat } from "../conversations/store";
 import { listSavedStatutes, readSearchSnapshot, searchStatutes, type Statute } from "./api";
 import { ArticlePane } from "./ArticlePane";
 import { mainCodes } from "./labels";
+import { useRgAlerts } from "./useRgAlerts";
+import { emitWindowEvent } from "../../core/windowEvents";
 import "./legislation.css";
 
 type Step = { label: string; detail: string; done: boolean };
@@ -132,11 +134,11 @@ export default function MevzuatView({ initialText = "", modeTabs, conversationId
               {error}
             </p>
           )}
+          <GazetteChangesLink />
         </div>
       </div>
     );
   }
-
   return (
     <div className="workspace legislation" data-testid="workspace">
       <div className="legislation__search">{searchBox}</div>
@@ -185,5 +187,16 @@ export default function MevzuatView({ initialText = "", modeTabs, conversationId
         </div>
       )}
     </div>
+  );
+}
+
+// The way to the Gazette alerts from the mode's start, with how many there are.
+function GazetteChangesLink() {
+  const { alerts } = useRgAlerts();
+  return (
+    <button type="button" className="link-button legislation__alerts-link" onClick={() => emitWindowEvent("doravek:mevzuat-degisiklikleri")}>
+      Mevzuat değişiklikleri
+      {alerts.length > 0 && <span className="legislation__alerts-count">{alerts.length}</span>}
+    </button>
   );
 }

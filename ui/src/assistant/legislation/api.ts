@@ -30,6 +30,8 @@ export interface Amendment {
   change_kind: string;
   change_date: string | null;
   amending_law_no: string | null;
+  /** The amendment's note as the source gives it. */
+  raw: string | null;
 }
 
 export interface StatuteVersion {
@@ -143,7 +145,7 @@ export interface ArticleHistory {
 export async function fetchArticleHistory(statute: Statute): Promise<ArticleHistory> {
   const [links, amendments, versions] = await Promise.all([
     backend.from("rg_item_statutes").select("excerpt, rg_items(rg_date, rg_no, title, url)").eq("statute_id", statute.id),
-    backend.from("statute_amendments").select("change_kind, change_date, amending_law_no").eq("statute_id", statute.id)
+    backend.from("statute_amendments").select("change_kind, change_date, amending_law_no, raw").eq("statute_id", statute.id)
       .order("change_date", { ascending: false, nullsFirst: false }),
     backend.from("statute_versions").select("version_no, text, captured_at").eq("statute_id", statute.id).order("version_no", { ascending: false }),
   ]);

@@ -4,36 +4,12 @@
 // tied to the user id; dismissing hides an item at once in every cached list.
 import { backend } from "../../core/backend/client";
 import { local } from "../../data/storage";
+import { gazetteAlerts, type AlertResult } from "../../engine/legislation";
 
-export interface AlertRef {
-  article: string | null;
-  changeKind: string;
-  excerpt: string | null;
-  savedHit: boolean;
-}
-
-export interface RgAlert {
-  itemId: string;
-  rgDate: string;
-  rgNo: string | null;
-  title: string;
-  url: string | null;
-  category: string | null;
-  lawNumber: string | null;
-  lawCode: string | null;
-  lawName: string | null;
-  refs: AlertRef[];
-  savedHit: boolean;
-}
-
-export interface AlertResult {
-  alerts: RgAlert[];
-  dismissedItemIds: string[];
-}
+export type { AlertResult, RgAlert } from "../../engine/legislation";
 
 const cacheKey = "doravek.rgAlerts.v1";
 const maxAge = 12 * 60 * 60 * 1000;
-const lawCategories = ["KANUN", "KANUN HÜKMÜNDE KARARNAME"];
 
 interface Stored {
   uid: string;
@@ -78,18 +54,6 @@ export function clearAlertCache() {
   for (const listener of listeners) listener();
 }
 
-interface LinkRow {
-  item_id: string;
-  statute_id: string | null;
-  law_number: string | null;
-  law_code: string | null;
-  law_name: string | null;
-  article_number: string | null;
-  change_kind: string;
-  excerpt: string | null;
-  rg_items: { id: string; rg_date: string; rg_no: string | null; title: string; url: string | null; category: string | null } | null;
-}
-
 export async function loadAlerts(uid: string, lookbackDays: number, limit: number): Promise<AlertResult> {
   const key = `${lookbackDays}|${limit}`;
   const running = loading.get(key);
@@ -105,41 +69,12 @@ export async function loadAlerts(uid: string, lookbackDays: number, limit: numbe
     ]);
     const failure = links.error ?? dismissals.error ?? saved.error;
     if (failure) throw new Error(failure.message);
-    const dismissed = new Set((dismissals.data ?? []).map((d) => d.item_id as string));
-    const savedIds = new Set<string>();
-    const savedLaws = new Set<string>();
-    for (const row of (saved.data ?? []) as unknown as { statute_id: string; statutes: { law_number: string | null } | null }[]) {
-      savedIds.add(row.statute_id);
-      if (row.statutes?.law_number) savedLaws.add(row.statutes.law_number);
-    }
-    const groups = new Map<string, RgAlert>();
-    const dismissedSeen = new Set<string>();
-    for (const row of (links.data ?? []) as unknown as LinkRow[]) {
-      const item = row.rg_items;
-      if (!item) continue;
-      const concerns = (row.statute_id !== null && savedIds.has(row.statute_id)) || (row.law_number !== null && savedLaws.has(row.law_number));
-      const qualifies = concerns || row.statute_id !== null || lawCategories.includes((item.category ?? "").toUpperCase());
-      if (!qualifies) continue;
-      if (dismissed.has(item.id)) {
-        dismissedSeen.add(item.id);
-        continue;
-      }
-      const groupKey = `${item.id}|${row.law_number ?? ""}`;
-      let alert = groups.get(groupKey);
-      if (!alert) {
-        alert = { itemId: item.id, rgDate: item.rg_date, rgNo: item.rg_no, title: item.title, url: item.url, category: item.category,
-          lawNumber: row.law_number, lawCode: row.law_code, lawName: row.law_name, refs: [], savedHit: false };
-        groups.set(groupKey, alert);
-      }
-      alert.lawCode ??= row.law_code;
-      alert.lawName ??= row.law_name;
-      alert.refs.push({ article: row.article_number, changeKind: row.change_kind, excerpt: row.excerpt, savedHit: concerns });
-      alert.savedHit ||= concerns;
-    }
-    const alerts = [...groups.values()]
-      .sort((a, b) => Number(b.savedHit) - Number(a.savedHit) || b.rgDate.localeCompare(a.rgDate))
-      .slice(0, limit);
-    const result = { alerts, dismissedItemIds: [...dismissedSeen] };
+    const stars = ((saved.data ?? []) as unknown as { statute_id: string; statutes: { law_number: string | null } | null }[]).map((row) => ({
+      statute_id: row.statute_id,
+      law_number: row.statutes?.law_number ?? null,
+    }));
+    const dismissed = (dismissals.data ?? []).map((d) => d.item_id as string);
+    const result = gazetteAlerts(links.data ?? [], dismissed, stars, limit);
     const stored = readStored(uid);
     writeStored({ ...stored, at: Date.now(), veri: { ...stored.veri, [key]: result } });
     return result;

@@ -132,6 +132,7 @@ export function MainFrame() {
       onWindowEvent("doravek:kapak-ac", () => setView("calculators")),
       onWindowEvent("doravek:uyap-ac", () => setView("uyap")),
       onWindowEvent("doravek:karar-sayfasi", () => setView("kararSayfasi")),
+      onWindowEvent("doravek:mevzuat-degisiklikleri", () => setView("mevzuat")),
     ];
     const onWorkerMessage = (event: MessageEvent) => {
       const message = event.data as { source?: string; type?: string; url?: string } | null;

@@ -157,4 +157,33 @@ describe("legislation mode", () => {
     await screen.getByRole("button", { name: "Kapatılan uyarıları geri getirin" }).click();
     await expect.poll(() => alerts.count(), { timeout: 30_000 }).toBe(2);
   });
+
+  it("opens the article of a statute chip in an answer, then on its own page, also from the saved statutes", async () => {
+    await page.getByRole("button", { name: "Asistana dön" }).click();
+    await page.getByRole("tab", { name: "Sohbet" }).click();
+    await app.backend.registerFixture("morun-sohbet", {
+      times: 1,
+      events: [{ data: { type: "text", delta: "Kasten öldürmenin cezası [TCK m. 81] hükmündedir." }, delay_ms: 0 }, { data: { type: "done" } }],
+    });
+    const input = page.getByRole("textbox", { name: "Soru" });
+    await input.fill("Kasten öldürmenin cezası nedir?");
+    await input.press("Enter");
+    await page.locator('[data-testid="answer-turn"][data-status="done"]').waitFor();
+    await page.getByRole("button", { name: "TCK m. 81" }).click();
+    const preview = page.getByTestId("statute-preview");
+    await preview.getByText(/Bir insanı kasten öldüren kişi/).waitFor();
+    await expect(preview.getByText("Türk Ceza Kanunu", { exact: true }).isVisible()).resolves.toBe(true);
+    await preview.getByRole("button", { name: "Maddeyi tam sayfada açın" }).click();
+    const fullPage = page.getByTestId("statute-page");
+    await expect(fullPage.getByRole("heading", { level: 2 }).innerText()).resolves.toBe("TCK m. 81");
+    await fullPage.getByRole("button", { name: "Kayıtlardan çıkar" }).waitFor();
+    await page.screenshot({ path: `${repoRoot}/build/e2e/legislation-page.png` });
+
+    // The star is listed in the sidebar's saved statutes and opens the same page.
+    await page.reload();
+    await page.getByRole("button", { name: /^Kayıtlılar/ }).click();
+    await page.getByRole("button", { name: /^Kayıtlı Mevzuatlar\s*1/ }).click();
+    await page.getByRole("button", { name: "TCK m. 81 · Kasten öldürme" }).click();
+    await expect(fullPage.getByRole("heading", { level: 2 }).innerText()).resolves.toBe("TCK m. 81");
+  });
 });

@@ -20,6 +20,8 @@ export interface WindowEventDetails {
   "doravek:uyap-ac": Record<string, never>;
   /** Show the full page of the decision `openDecisionPage` chose. */
   "doravek:karar-sayfasi": { id: string };
+  /** Show the full page of the article `openStatutePage` chose. */
+  "doravek:mevzuat-sayfasi": { lawCode: string; article: string };
   /** Open the Official Gazette alerts ("Mevzuat değişiklikleri"). */
   "doravek:mevzuat-degisiklikleri": Record<string, never>;
   /** A batch of the UYAP mirror was stored; screens showing it reload. */

@@ -2,6 +2,7 @@
 // never markup.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { renderAnswer, type AnswerBlock, type AnswerSource, type DecisionCitation, type InlineNode, type StatuteNode } from "../../engine/answer";
+import { StatutePreview } from "../legislation/StatutePreview";
 import { decisionFacts, decisionLabel } from "./decisionLabel";
 import "./answer.css";
 
@@ -34,10 +35,8 @@ function StatuteChip({ node }: { node: StatuteNode }) {
         {node.label}
       </button>
       {open && (
-        // Article texts come with the legislation screens; until then the chip names the reference.
-        <span className="statute__pop" role="tooltip">
-          <strong>{node.name ?? node.code}</strong>
-          <span>{node.label}</span>
+        <span className="statute__pop" role="dialog" aria-label={node.label}>
+          <StatutePreview lawCode={node.code} article={node.article} label={node.label} lawName={node.name} />
         </span>
       )}
     </span>

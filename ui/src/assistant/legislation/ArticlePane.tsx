@@ -3,17 +3,18 @@
 // the official page of the law and a star to keep it.
 import { useEffect, useState } from "react";
 import { ComparisonDialog } from "../../documents/comparison/ComparisonDialog";
-import { fetchArticleHistory, portalLink, saveStatute, unsaveStatute, type ArticleHistory, type Statute, type StatuteVersion } from "./api";
+import { fetchArticleHistory, portalLink, type ArticleHistory, type Statute, type StatuteVersion } from "./api";
 import { changeWording, longDate } from "./labels";
 import { OuterLink } from "./OuterLink";
+import { isStatuteSaved, toggleStatuteStar, useSavedStatutes } from "./useSavedStatutes";
 
 // The official explanation shown above a comparison: a note long enough to say something, not a
 // bare Gazette reference.
 const explanationMinLength = 60;
 
-export function ArticlePane({ statute, saved, onSavedChange }: { statute: Statute; saved: boolean; onSavedChange: (saved: boolean) => void }) {
+export function ArticlePane({ statute }: { statute: Statute }) {
   const [history, setHistory] = useState<ArticleHistory | null>(null);
-  const [busy, setBusy] = useState(false);
+  const saved = isStatuteSaved(useSavedStatutes(), statute.id);
   const [compared, setCompared] = useState<StatuteVersion | null>(null);
   useEffect(() => {
     let live = true;
@@ -26,17 +27,6 @@ export function ArticlePane({ statute, saved, onSavedChange }: { statute: Statut
     };
   }, [statute]);
 
-  const toggle = async () => {
-    setBusy(true);
-    onSavedChange(!saved);
-    try {
-      await (saved ? unsaveStatute(statute.id) : saveStatute(statute.id));
-    } catch {
-      onSavedChange(saved);
-    } finally {
-      setBusy(false);
-    }
-  };
   const repealed = statute.status === "mulga";
   const link = portalLink(statute.law_number);
   const shownVersions = history?.versions.filter((v) => normalised(v.text) !== normalised(statute.text)) ?? [];
@@ -51,7 +41,7 @@ export function ArticlePane({ statute, saved, onSavedChange }: { statute: Statut
           <p className="article-pane__law">{statute.law_name}</p>
           {statute.title && <p className="article-pane__heading">{statute.title}</p>}
         </div>
-        <button type="button" className="button button--ghost" disabled={busy} onClick={() => void toggle()} aria-pressed={saved}>
+        <button type="button" className="button button--ghost" onClick={() => void toggleStatuteStar(statute)} aria-pressed={saved}>
           {saved ? "Kayıtlardan çıkar" : "Maddeyi kaydet"}
         </button>
       </header>

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { ModeViewProps } from "../workspace/Workspace";
 import { createChat, updateChat } from "../conversations/store";
-import { listSavedStatutes, readSearchSnapshot, searchStatutes, type Statute } from "./api";
+import { readSearchSnapshot, searchStatutes, type Statute } from "./api";
 import { ArticlePane } from "./ArticlePane";
 import { mainCodes } from "./labels";
 import { useRgAlerts } from "./useRgAlerts";
@@ -31,15 +31,9 @@ export default function MevzuatView({ initialText = "", modeTabs, conversationId
   const [results, setResults] = useState<Statute[] | null>(null);
   const [selected, setSelected] = useState<Statute | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [saved, setSaved] = useState<Set<string>>(new Set());
   const [busy, setBusy] = useState(false);
   const chatId = useRef<string | null>(conversationId ?? null);
 
-  useEffect(() => {
-    void listSavedStatutes()
-      .then((rows) => setSaved(new Set(rows.map((r) => r.statute_id))))
-      .catch(() => {});
-  }, []);
   useEffect(() => onBusyChange?.(busy || results !== null), [busy, results, onBusyChange]);
 
   // A stored search opens as it was left: its question and codes, searched again.
@@ -171,18 +165,7 @@ export default function MevzuatView({ initialText = "", modeTabs, conversationId
             ))}
           </ul>
           {selected && (
-            <ArticlePane
-              statute={selected}
-              saved={saved.has(selected.id)}
-              onSavedChange={(on) =>
-                setSaved((now) => {
-                  const next = new Set(now);
-                  if (on) next.add(selected.id);
-                  else next.delete(selected.id);
-                  return next;
-                })
-              }
-            />
+            <ArticlePane statute={selected} />
           )}
         </div>
       )}

@@ -7,6 +7,8 @@ import { Workspace } from "../../assistant/workspace/Workspace";
 import { useConversationLists } from "../../assistant/conversations/useConversationLists";
 import { openDecisionPage } from "../../assistant/caselaw/openDecision";
 import { savedDecisionsOwner, toggleStar, useSavedDecisions } from "../../assistant/caselaw/useSavedDecisions";
+import { openStatutePage } from "../../assistant/legislation/openStatute";
+import { savedStatutesOwner, toggleStatuteStar, useSavedStatutes } from "../../assistant/legislation/useSavedStatutes";
 import { refreshLegalDataFromBackend } from "../../practice/legalData/backendTables";
 import { maskeHaritasiniYukle } from "../masking";
 import { allCalculatorsInMaintenance } from "../../practice/calculators/maintenance";
@@ -43,6 +45,7 @@ export function MainFrame() {
   const conversationLists = useConversationLists();
   const savedDecisions = useSavedDecisions();
   const [caseFileCount, setCaseFileCount] = useState(0);
+  const savedStatutes = useSavedStatutes();
   const data = useMemo<SidebarData>(
     () => ({
       ...emptySidebarData,
@@ -55,10 +58,20 @@ export function MainFrame() {
           section: "kararlar" as const,
           fromColleague: row.visibility === "org" && row.user_id !== "" && row.user_id !== savedDecisionsOwner(),
         })),
+        ...savedStatutes.flatMap((row) =>
+          row.statutes
+            ? [{
+                id: row.statute_id,
+                title: `${row.statutes.law_code} m. ${row.statutes.article_number}${row.statutes.title ? ` · ${row.statutes.title}` : ""}`,
+                section: "mevzuat" as const,
+                fromColleague: row.visibility === "org" && row.user_id !== "" && row.user_id !== savedStatutesOwner(),
+              }]
+            : [],
+        ),
         ...conversationLists.lists.savedComparisons,
       ],
     }),
-    [conversationLists.lists, savedDecisions, caseFileCount],
+    [conversationLists.lists, savedDecisions, savedStatutes, caseFileCount],
   );
   // A stored comparison is open: the workspace shows it without changing the remembered mode.
   const [comparisonOpen, setComparisonOpen] = useState(false);
@@ -133,6 +146,7 @@ export function MainFrame() {
       onWindowEvent("doravek:uyap-ac", () => setView("uyap")),
       onWindowEvent("doravek:karar-sayfasi", () => setView("kararSayfasi")),
       onWindowEvent("doravek:mevzuat-degisiklikleri", () => setView("mevzuat")),
+      onWindowEvent("doravek:mevzuat-sayfasi", () => setView("mevzuatSayfasi")),
     ];
     const onWorkerMessage = (event: MessageEvent) => {
       const message = event.data as { source?: string; type?: string; url?: string } | null;
@@ -223,11 +237,15 @@ export function MainFrame() {
       if (entry.section === "karsilastirmalar") actions.openConversation({ id: entry.id, title: entry.title, mode: "karsilastir", updatedAt: "" });
       const row = savedDecisions.find((r) => r.decision_id === entry.id);
       if (entry.section === "kararlar" && row) openDecisionPage(row.decision);
+      const star = savedStatutes.find((r) => r.statute_id === entry.id)?.statutes;
+      if (entry.section === "mevzuat" && star) openStatutePage({ lawCode: star.law_code, article: star.article_number });
     },
     removeSavedEntry: (entry) => {
       if (entry.section === "karsilastirmalar") void removeSavedComparison(entry);
       const row = savedDecisions.find((r) => r.decision_id === entry.id);
       if (entry.section === "kararlar" && row) void toggleStar(row.decision);
+      const star = savedStatutes.find((r) => r.statute_id === entry.id)?.statutes;
+      if (entry.section === "mevzuat" && star) void toggleStatuteStar(star);
     },
     calculatorsInMaintenance: allCalculatorsInMaintenance(),
   };

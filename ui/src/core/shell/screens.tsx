@@ -36,3 +36,4 @@ screens.calculators = lazy(() => import("../../practice/calculators/CalculatorsS
 screens.kararSayfasi = lazy(() => import("../../assistant/caselaw/DecisionPage"));
 screens.mevzuat = lazy(() => import("../../assistant/legislation/AlertsScreen"));
 screens.caseFiles = lazy(() => import("../../practice/caseFiles/CaseFilesScreen"));
+screens.mevzuatSayfasi = lazy(() => import("../../assistant/legislation/StatutePage"));

@@ -76,7 +76,8 @@ describe("legislation mode", () => {
     await pane.waitFor();
     await expect(pane.getByRole("heading", { level: 2 }).innerText()).resolves.toBe("TCK m. 81");
     await expect(pane.getByText("Türk Ceza Kanunu", { exact: true }).isVisible()).resolves.toBe(true);
-    await expect(pane.getByText("Resmî Gazete'de değişti, aşağıdaki metne henüz işlenmedi").isVisible()).resolves.toBe(true);
+    // The Gazette change is read after the article itself is shown.
+    await pane.getByText("Resmî Gazete'de değişti, aşağıdaki metne henüz işlenmedi").waitFor();
     await expect(pane.getByText(`${longDate(tckChangeDate)} tarihli Resmî Gazete · Deneme amaçlı Resmî Gazete kaydı`).isVisible()).resolves.toBe(true);
     await expect(page.getByText("Mevzuat taranıyor").isVisible()).resolves.toBe(true);
     const [call] = await app.functionCallsAtLeast("morun-search", 1);

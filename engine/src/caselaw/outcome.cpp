@@ -139,6 +139,12 @@ std::size_t disposition_start(const std::u32string& s, const std::u32string& fol
   return s.size() > 2500 ? s.size() - 2500 : 0;
 }
 
+bool has_word(const std::u32string& folded, std::u32string_view stem, std::size_t from) {
+  for (std::size_t pos = folded.find(stem, from); pos != std::u32string::npos; pos = folded.find(stem, pos + 1))
+    if (pos == 0 || !detail::word_char(folded[pos - 1])) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string classify_outcome(std::string_view outcome_text) {
@@ -172,6 +178,11 @@ std::string disposition_phrase(std::string_view judgment) {
   // The formula "… BOZULMASINA, … DÜZELTİLEREK ONANMASINA" ends in an affirmation: the correction
   // is what the court decided.
   if (folded.find(U"duzeltilerek onanmasina", from) != std::u32string::npos) return "düzeltilerek onama";
+  // Items that reject or accept one party's appeal, or set aside the regional court's judgment, come
+  // before the reversal they lead to ("… ORTADAN KALDIRILMASINA, İlk Derece Mahkemesi kararının
+  // BOZULMASINA"): a reversal anywhere in the disposition is what the court decided.
+  if ((best_phrase == "red" || best_phrase == "kabul" || best_phrase == "kaldırma") && has_word(folded, U"bozulmasina", from))
+    return "bozma";
   return std::string(best_phrase);
 }
 

@@ -97,6 +97,12 @@ TEST(DispositionPhrase, RealJudgments) {
        "uygulanmasına ilişkin kısımdan (b) ibaresinin çıkartılarak DÜZELTİLMEK ve başkaca yönleri Kanuna uygun bulunan "
        "hüküm, bu bağlamda ONANMAK suretiyle 16.12.2015 tarihinde oybirliğiyle karar verildi.",
        "düzeltilerek onama"},
+      {"VI. KARAR\n1. Değerlendirme bölümünün (1) numaralı bendinde açıklanan nedenle birleşen davada davalılar ... ve ... "
+       "vekilinin temyiz dilekçesinin miktardan REDDİNE,\n2. ... diğer temyiz itirazlarının REDDİNE,\n3. ... davacı vekilinin "
+       "temyiz itirazlarının kabulü ile temyiz olunan, İlk Derece Mahkemesi kararına karşı istinaf başvurusunun esastan "
+       "reddine ilişkin Bölge Adliye Mahkemesi kararının ORTADAN KALDIRILMASINA,\n4. İlk Derece Mahkemesi kararının "
+       "BOZULMASINA,\nPeşin alınan temyiz harcının istek hâlinde ... iadesine,",
+       "bozma"},
       {"Peşin alınan harcın istek hâlinde iadesine,\nDosyanın mahkemesine gönderilmesine,", ""},
   };
   for (const auto& [judgment, phrase] : rows) {

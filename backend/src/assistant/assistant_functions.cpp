@@ -1,13 +1,11 @@
 #include "assistant/assistant_functions.hpp"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 #include "assistant/digest.hpp"
 #include "assistant/prompt.hpp"
 #include "assistant/retrieval.hpp"
+#include "event_channel.hpp"
 #include "llm/llm_client.hpp"
 
 namespace doravek::backend::assistant {
@@ -17,49 +15,6 @@ namespace {
 using json = nlohmann::json;
 
 const char* const server_trouble = "Sunucuda bir sorun oluştu, lütfen tekrar deneyin.";
-
-// Events pass from the thread that makes the answer to the connection that sends it. The maker
-// never waits for the reader: when the client has gone, its events are simply not sent.
-class event_channel {
- public:
-  void push(const json& event) {
-    std::string block = "data: " + event.dump(-1, ' ', false, json::error_handler_t::replace) + "\n\n";
-    std::lock_guard lock(m_mutex);
-    if (m_reader_gone) return;
-    m_blocks.push_back(std::move(block));
-    m_ready.notify_one();
-  }
-  void close() {
-    std::lock_guard lock(m_mutex);
-    m_closed = true;
-    m_ready.notify_one();
-  }
-  void reader_gone() {
-    std::lock_guard lock(m_mutex);
-    m_reader_gone = true;
-    m_blocks.clear();
-  }
-  // The next block; an empty text after a quiet while (a keep-alive comment is sent then); nothing
-  // when the answer is complete.
-  std::optional<std::string> next() {
-    std::unique_lock lock(m_mutex);
-    m_ready.wait_for(lock, std::chrono::seconds(15), [&] { return !m_blocks.empty() || m_closed; });
-    if (!m_blocks.empty()) {
-      std::string block = std::move(m_blocks.front());
-      m_blocks.pop_front();
-      return block;
-    }
-    if (m_closed) return std::nullopt;
-    return std::string{};
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_ready;
-  std::deque<std::string> m_blocks;
-  bool m_closed = false;
-  bool m_reader_gone = false;
-};
 
 enum class turn_kind { sohbet, research, counter };
 

@@ -5,7 +5,7 @@
 
 #include "doravek/petition/stream_split.hpp"
 #include "llm/llm_client.hpp"
-#include "petition/event_channel.hpp"
+#include "event_channel.hpp"
 #include "petition/prompts.hpp"
 
 namespace doravek::backend::petition {

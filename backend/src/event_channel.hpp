@@ -1,7 +1,7 @@
 #pragma once
-// Events pass from the thread that drafts to the connection that sends them. The drafter never
-// waits for the reader: when the client has gone, its events are simply dropped, and the drafter
-// finishes and stores its result for recovery.
+// Events of a streamed answer pass from the worker thread that makes them to the connection that
+// sends them. The worker never waits for the reader: when the client has gone, its events are
+// dropped, and the worker finishes and stores its result for recovery.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace doravek::backend::petition {
+namespace doravek::backend {
 
 class event_channel {
  public:
@@ -33,7 +33,7 @@ class event_channel {
     m_blocks.clear();
   }
   // The next block; an empty text after a quiet while (a keep-alive comment goes out then);
-  // nothing once the draft is complete.
+  // nothing once the answer is complete.
   std::optional<std::string> next() {
     std::unique_lock lock(m_mutex);
     m_ready.wait_for(lock, std::chrono::seconds(15), [&] { return !m_blocks.empty() || m_closed; });
@@ -54,4 +54,4 @@ class event_channel {
   bool m_reader_gone = false;
 };
 
-}  // namespace doravek::backend::petition
+}  // namespace doravek::backend

@@ -122,6 +122,11 @@ std::optional<request_identity> identify(const app& a, const httplib::Request& r
 // (deep nesting would exhaust the stack when the value is written back out).
 nlohmann::json parse_body_json(const std::string& text);
 
+// A request body's text field; empty when it is missing or not a string.
+std::string string_field(const nlohmann::json& body, const char* key);
+// Whether `s` has the 8-4-4-4-12 hexadecimal form of a UUID.
+bool is_uuid(const std::string& s);
+
 void reply_json(httplib::Response& res, int status, const nlohmann::json& body);
 void reply_raw_json(httplib::Response& res, int status, std::string body);
 

@@ -55,11 +55,6 @@ json parse_body(const httplib::Request& req, httplib::Response& res, bool& ok) {
   return body;
 }
 
-std::string str(const json& body, const char* key) {
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 const char* user_json_sql =
     "SELECT json_build_object('id', u.id, 'aud', 'authenticated', 'role', 'authenticated', 'email', coalesce(u.email, ''), "
     "'email_confirmed_at', u.email_confirmed_at, 'confirmed_at', u.email_confirmed_at, 'phone', '', "
@@ -249,8 +244,8 @@ void handle_signup(app& a, const httplib::Request& req, httplib::Response& res) 
   bool ok;
   json body = parse_body(req, res, ok);
   if (!ok) return;
-  const std::string email = str(body, "email");
-  const std::string password = str(body, "password");
+  const std::string email = string_field(body, "email");
+  const std::string password = string_field(body, "password");
   json data = body.contains("data") && body["data"].is_object() ? body["data"] : json::object();
   std::string failure;
   auto lease = a.admin.acquire(failure);
@@ -312,8 +307,8 @@ void handle_signup(app& a, const httplib::Request& req, httplib::Response& res) 
 }
 
 void handle_password_grant(app& a, db_connection& conn, const json& body, httplib::Response& res) {
-  const std::string email = str(body, "email");
-  const std::string password = str(body, "password");
+  const std::string email = string_field(body, "email");
+  const std::string password = string_field(body, "password");
   if (email.empty() || password.empty()) return auth_error(res, 400, "validation_failed", "missing email or phone");
   bool failed = false;
   auto user = find_user_by_email(conn, email, failed);
@@ -326,7 +321,7 @@ void handle_password_grant(app& a, db_connection& conn, const json& body, httpli
 }
 
 void handle_refresh_grant(app& a, db_connection& conn, const json& body, httplib::Response& res) {
-  const std::string token = str(body, "refresh_token");
+  const std::string token = string_field(body, "refresh_token");
   if (token.empty()) return auth_error(res, 400, "validation_failed", "refresh_token required");
   db_error e;
   // Only an unrevoked token can be revoked, so two racing refreshes cannot both succeed.
@@ -355,8 +350,8 @@ void handle_refresh_grant(app& a, db_connection& conn, const json& body, httplib
 }
 
 void handle_pkce_grant(app& a, db_connection& conn, const json& body, httplib::Response& res) {
-  const std::string code = str(body, "auth_code");
-  const std::string verifier = str(body, "code_verifier");
+  const std::string code = string_field(body, "auth_code");
+  const std::string verifier = string_field(body, "code_verifier");
   if (code.empty() || verifier.empty()) return auth_error(res, 400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
   db_error e;
   auto r = conn.exec("DELETE FROM auth.flow_states WHERE auth_code_hash = $1 RETURNING user_id, code_challenge, "
@@ -396,10 +391,10 @@ void handle_verify(app& a, const httplib::Request& req, httplib::Response& res) 
   bool ok;
   json body = parse_body(req, res, ok);
   if (!ok) return;
-  const std::string type = str(body, "type");
-  const std::string token = str(body, "token");
-  const std::string token_hash = str(body, "token_hash");
-  const std::string email = str(body, "email");
+  const std::string type = string_field(body, "type");
+  const std::string token = string_field(body, "token");
+  const std::string token_hash = string_field(body, "token_hash");
+  const std::string email = string_field(body, "email");
   std::vector<std::string> kinds;
   if (type == "signup") kinds = {"signup"};
   else if (type == "recovery") kinds = {"recovery"};
@@ -453,8 +448,8 @@ void handle_resend(app& a, const httplib::Request& req, httplib::Response& res, 
   bool ok;
   json body = parse_body(req, res, ok);
   if (!ok) return;
-  const std::string email = str(body, "email");
-  const std::string type = forced_type.empty() ? str(body, "type") : forced_type;
+  const std::string email = string_field(body, "email");
+  const std::string type = forced_type.empty() ? string_field(body, "type") : forced_type;
   if (!valid_email(email)) return auth_error(res, 400, "validation_failed", "Unable to validate email address: invalid format");
   std::string failure;
   auto lease = a.admin.acquire(failure);
@@ -711,8 +706,8 @@ void handle_admin_create_user(app& a, const httplib::Request& req, httplib::Resp
   bool ok;
   json body = parse_body(req, res, ok);
   if (!ok) return;
-  const std::string email = str(body, "email");
-  const std::string password = str(body, "password");
+  const std::string email = string_field(body, "email");
+  const std::string password = string_field(body, "password");
   if (!valid_email(email)) return auth_error(res, 400, "validation_failed", "Unable to validate email address: invalid format");
   const json metadata = body.contains("user_metadata") && body["user_metadata"].is_object() ? body["user_metadata"] : json::object();
   const bool confirm = body.contains("email_confirm") && body["email_confirm"] == true;

@@ -2,14 +2,22 @@
 // Events of a streamed answer pass from the worker thread that makes them to the connection that
 // sends them. The worker never waits for the reader: when the client has gone, its events are
 // dropped, and the worker finishes and stores its result for recovery.
+#include <httplib.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "app.hpp"
 
 namespace doravek::backend {
 
@@ -53,5 +61,39 @@ class event_channel {
   bool m_closed = false;
   bool m_reader_gone = false;
 };
+
+// Answers with an event stream that `work` fills from a thread of its own; a failure of `work`
+// becomes the stream's error event. `area` names the log line.
+inline void stream_from_worker(httplib::Response& res, const std::string& area, std::function<void(event_channel&)> work) {
+  auto channel = std::make_shared<event_channel>();
+  std::thread([area, channel, work = std::move(work)] {
+    try {
+      work(*channel);
+    } catch (const std::exception& e) {
+      log_line(area, std::string("akış üretilemedi: ") + e.what());
+      channel->push({{"type", "error"}, {"message", "Sunucuda bir sorun oluştu, lütfen tekrar deneyin."}});
+    }
+    channel->close();
+  }).detach();
+
+  res.status = 200;
+  res.set_header("Cache-Control", "no-cache");
+  res.set_chunked_content_provider(
+      "text/event-stream",
+      [channel](std::size_t, httplib::DataSink& sink) {
+        auto block = channel->next();
+        if (!block) {
+          sink.done();
+          return true;
+        }
+        if (block->empty()) *block = ": bekleniyor\n\n";
+        if (!sink.write(block->data(), block->size())) {
+          channel->reader_gone();
+          return false;
+        }
+        return true;
+      },
+      [channel](bool) { channel->reader_gone(); });
+}
 
 }  // namespace doravek::backend

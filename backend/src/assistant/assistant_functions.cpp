@@ -1,7 +1,5 @@
 #include "assistant/assistant_functions.hpp"
 
-#include <thread>
-
 #include "assistant/digest.hpp"
 #include "assistant/prompt.hpp"
 #include "assistant/retrieval.hpp"
@@ -25,23 +23,6 @@ struct turn {
   prompt_input prompt;
   std::string research_context;
 };
-
-std::string text_field(const json& body, const char* key) {
-  return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string{};
-}
-
-bool is_uuid(const std::string& s) {
-  if (s.size() != 36) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return false;
-    } else if (!std::isxdigit(static_cast<unsigned char>(c))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::optional<retrieval> find_sources(app& a, const std::string& query, const retrieval_limits& limits) {
   std::string failure;
@@ -189,57 +170,29 @@ void serve_assistant_function(app& a, const request_identity& who, const std::st
   if (!body.is_object()) return reply_json(res, 400, {{"error", "İstek gövdesi bir JSON nesnesi olmalı."}, {"code", "bad_request"}});
   turn t;
   t.user_id = who.user_id;
-  const std::string message_id = text_field(body, "mesajId");
+  const std::string message_id = string_field(body, "mesajId");
   if (is_uuid(message_id)) t.message_id = message_id;
-  t.prompt.summary = text_field(body, "summary");
+  t.prompt.summary = string_field(body, "summary");
   if (body.contains("history") && body["history"].is_array()) t.prompt.history = body["history"];
   if (body.contains("profile") && body["profile"].is_object()) t.prompt.profile = body["profile"];
   if (name == "morun-counter") {
     t.kind = turn_kind::counter;
     t.prompt.kind = prompt_kind::counter;
-    t.prompt.query = text_field(body, "question");
-    t.prompt.previous_answer = text_field(body, "answer");
+    t.prompt.query = string_field(body, "question");
+    t.prompt.previous_answer = string_field(body, "answer");
   } else if (name == "morun-research") {
     t.kind = turn_kind::research;
     t.prompt.kind = prompt_kind::research;
-    t.prompt.query = text_field(body, "query");
-    t.research_context = text_field(body, "context");
+    t.prompt.query = string_field(body, "query");
+    t.research_context = string_field(body, "context");
     if (!t.research_context.empty()) t.prompt.summary = t.research_context;
   } else {
-    t.prompt.query = text_field(body, "query");
+    t.prompt.query = string_field(body, "query");
   }
   if (t.prompt.query.empty()) return reply_json(res, 400, {{"error", "Soru boş olamaz."}, {"code", "bad_request"}});
 
-  auto channel = std::make_shared<event_channel>();
-  // `a` lives as long as the process; the thread holds its own copy of everything else.
-  std::thread([&a, channel, t = std::move(t)] {
-    try {
-      run_turn(a, *channel, t);
-    } catch (const std::exception& e) {
-      log_line("assistant", std::string("cevap üretilemedi: ") + e.what());
-      channel->push({{"type", "error"}, {"message", server_trouble}});
-    }
-    channel->close();
-  }).detach();
-
-  res.status = 200;
-  res.set_header("Cache-Control", "no-cache");
-  res.set_chunked_content_provider(
-      "text/event-stream",
-      [channel](std::size_t, httplib::DataSink& sink) {
-        auto block = channel->next();
-        if (!block) {
-          sink.done();
-          return true;
-        }
-        if (block->empty()) *block = ": bekleniyor\n\n";
-        if (!sink.write(block->data(), block->size())) {
-          channel->reader_gone();
-          return false;
-        }
-        return true;
-      },
-      [channel](bool) { channel->reader_gone(); });
+  // `a` lives as long as the process; the worker holds its own copy of everything else.
+  stream_from_worker(res, "assistant", [&a, t = std::move(t)](event_channel& out) { run_turn(a, out, t); });
 }
 
 json retrieval_probe(app& a, const std::string& query, std::size_t statutes, std::size_t decisions, std::string& failure) {

@@ -12,19 +12,6 @@
 namespace doravek::backend::caselaw {
 namespace {
 
-std::string str(const json& body, const char* key) {
-  return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
-}
-
-bool is_uuid(const std::string& s) {
-  if (s.size() != 36) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-  }
-  return true;
-}
-
 void reply_error(httplib::Response& res, int status, const std::string& message, const std::string& code = "") {
   json body = {{"error", message}};
   if (!code.empty()) body["code"] = code;
@@ -70,8 +57,8 @@ void keep_for_recovery(app& a, const request_identity& who, const std::string& i
 void archive_search(app& a, const request_identity& who, const json& body, httplib::Response& res) {
   if (who.role != "authenticated") return reply_error(res, 401, "Giriş gerekli.", "login_required");
   archive_query q;
-  q.query = str(body, "query");
-  q.doc_text = text::utf16_slice(str(body, "doc_text"), 0, 20000);
+  q.query = string_field(body, "query");
+  q.doc_text = text::utf16_slice(string_field(body, "doc_text"), 0, 20000);
   if (body.contains("filters") && body["filters"].is_object()) q.filters = body["filters"];
   if (body.contains("limit") && body["limit"].is_number_integer()) q.limit = body["limit"].get<int>();
   std::optional<archive_answer> found;
@@ -88,7 +75,7 @@ void archive_search(app& a, const request_identity& who, const json& body, httpl
                  {"inferred_filters", found->inferred}, {"tazelik", nullptr},      {"yerlesik_ictihat", json::array()},
                  {"taraf", nullptr},            {"karsi_yon", json::array()},     {"notice", found->notice.empty() ? json() : json(found->notice)},
                  {"derived_query", found->derived_query.empty() ? json() : json(found->derived_query)}};
-  keep_for_recovery(a, who, str(body, "isId"), answer);
+  keep_for_recovery(a, who, string_field(body, "isId"), answer);
   reply_json(res, 200, answer);
 }
 
@@ -135,7 +122,7 @@ std::optional<json> read_decisions(app& a, const request_identity& who, const st
 
 void chat(app& a, const request_identity& who, const json& body, httplib::Response& res) {
   if (who.role != "authenticated") return reply_error(res, 401, "Giriş gerekli.", "login_required");
-  const std::string question = text::utf16_slice(str(body, "query"), 0, 20000);
+  const std::string question = text::utf16_slice(string_field(body, "query"), 0, 20000);
   db_error error;
   const auto decisions = read_decisions(a, who, question_ids(body), error);
   if (!decisions) {
@@ -157,8 +144,8 @@ void summary(app& a, const request_identity& who, const json& body, httplib::Res
   if (who.role != "authenticated") return reply_error(res, 401, "Giriş gerekli.", "login_required");
   // Without a model there is no summary; the pane says so.
   if (!llm::configured(a.cfg)) return reply_json(res, 200, {{"summary", ""}});
-  std::string content = text::utf16_slice(str(body, "content"), 0, 30000);
-  if (const std::string id = str(body, "id"); is_uuid(id)) {
+  std::string content = text::utf16_slice(string_field(body, "content"), 0, 30000);
+  if (const std::string id = string_field(body, "id"); is_uuid(id)) {
     db_error error;
     const auto found = read_decisions(a, who, {id}, error);
     if (!found) return reply_error(res, 500, server_trouble);
@@ -171,7 +158,7 @@ void summary(app& a, const request_identity& who, const json& body, httplib::Res
 
 bool handle_function(app& a, const request_identity& who, const std::string& name, const json& body, httplib::Response& res) {
   if (name == "morun-search") {
-    const std::string type = str(body, "type");
+    const std::string type = string_field(body, "type");
     if (!type.empty() && type != "karar") return false;
     if (body.contains("live") && body["live"] == true)
       // The courts' own portals cannot be reached from here: a live search finds nothing new.

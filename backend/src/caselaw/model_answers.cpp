@@ -1,5 +1,7 @@
 #include "caselaw/model_answers.hpp"
 
+#include "app.hpp"
+
 #include "caselaw/decision_digest.hpp"
 #include "doravek/caselaw/search_rules.hpp"
 #include "doravek/text/turkish.hpp"
@@ -29,10 +31,6 @@ const char* const summary_prompt =
     "olmayan bir bilgi ekleme.";
 
 constexpr std::size_t decisions_budget = 24000;  // UTF-16 units of decision text sent with a question
-
-std::string str(const json& body, const char* key) {
-  return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
-}
 
 std::string event_block(const json& event) { return "data: " + event.dump(-1, ' ', false, json::error_handler_t::replace) + "\n\n"; }
 
@@ -121,7 +119,7 @@ std::vector<json> chat_shaper::finish() {
 
 void think_with_model(app& a, const json& body, httplib::Response& res) {
   const json messages = json::array({{{"role", "system"}, {"content", think_prompt}},
-                                     {{"role", "user"}, {"content", text::utf16_slice(str(body, "query"), 0, 4000)}}});
+                                     {{"role", "user"}, {"content", text::utf16_slice(string_field(body, "query"), 0, 4000)}}});
   stream_events(a, messages, [](const std::string& delta) { return std::vector<json>{{{"type", "text"}, {"delta", delta}}}; },
                 [] { return std::vector<json>{}; }, res);
 }
@@ -131,9 +129,9 @@ void chat_with_model(app& a, const json& body, const std::string& question, cons
   std::string sources;
   const std::size_t each = decisions.empty() ? decisions_budget : decisions_budget / decisions.size();
   for (const auto& d : decisions) {
-    ids.push_back(str(d, "id"));
+    ids.push_back(string_field(d, "id"));
     std::string block = "K" + std::to_string(ids.size()) + ": " + decision_heading(d) + "\n";
-    if (const std::string title = str(d, "title"); !title.empty()) block += "Konu: " + title + "\n";
+    if (const std::string title = string_field(d, "title"); !title.empty()) block += "Konu: " + title + "\n";
     for (const auto& p : digest_passages(d, question, 6, 1200)) {
       if (text::utf16_length(block) + text::utf16_length(p) > each) break;
       block += p + "\n";

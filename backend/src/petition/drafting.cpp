@@ -1,8 +1,5 @@
 #include "petition/drafting.hpp"
 
-#include <memory>
-#include <thread>
-
 #include "doravek/petition/stream_split.hpp"
 #include "llm/llm_client.hpp"
 #include "event_channel.hpp"
@@ -13,21 +10,6 @@ namespace {
 
 using json = nlohmann::json;
 namespace rules = doravek::petition;
-
-const char* const server_trouble = "Sunucuda bir sorun oluştu, lütfen tekrar deneyin.";
-
-std::string str(const json& body, const char* key) {
-  return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
-}
-
-bool is_uuid(const std::string& s) {
-  if (s.size() != 36) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-  }
-  return true;
-}
 
 struct job {
   std::string user_id;
@@ -81,36 +63,8 @@ void draft(app& a, event_channel& out, const job& j) {
 }
 
 void stream_draft(app& a, job j, httplib::Response& res) {
-  auto channel = std::make_shared<event_channel>();
-  // `a` lives as long as the process; the thread holds its own copy of everything else.
-  std::thread([&a, channel, j = std::move(j)] {
-    try {
-      draft(a, *channel, j);
-    } catch (const std::exception& e) {
-      log_line("dilekce", std::string("taslak üretilemedi: ") + e.what());
-      channel->push({{"type", "error"}, {"message", server_trouble}});
-    }
-    channel->close();
-  }).detach();
-
-  res.status = 200;
-  res.set_header("Cache-Control", "no-cache");
-  res.set_chunked_content_provider(
-      "text/event-stream",
-      [channel](std::size_t, httplib::DataSink& sink) {
-        auto block = channel->next();
-        if (!block) {
-          sink.done();
-          return true;
-        }
-        if (block->empty()) *block = ": bekleniyor\n\n";
-        if (!sink.write(block->data(), block->size())) {
-          channel->reader_gone();
-          return false;
-        }
-        return true;
-      },
-      [channel](bool) { channel->reader_gone(); });
+  // `a` lives as long as the process; the worker holds its own copy of everything else.
+  stream_from_worker(res, "dilekce", [&a, j = std::move(j)](event_channel& out) { draft(a, out, j); });
 }
 
 void rewrite_selection(app& a, const json& body, httplib::Response& res) {
@@ -120,10 +74,10 @@ void rewrite_selection(app& a, const json& body, httplib::Response& res) {
     return reply_json(res, 502, {{"error", answer.error().message}, {"code", answer.error().code}});
   }
   const json& a_json = *answer;
-  const std::string metin = str(a_json, "metin");
+  const std::string metin = string_field(a_json, "metin");
   if (metin.find_first_not_of(" \t\r\n") == std::string::npos)
     return reply_json(res, 422, {{"error", "Seçili metin için kullanılabilir bir öneri üretilemedi. Tekrar deneyin."}, {"code", "llm_bad_answer"}});
-  reply_json(res, 200, {{"metin", metin}, {"not", str(a_json, "not")}});
+  reply_json(res, 200, {{"metin", metin}, {"not", string_field(a_json, "not")}});
 }
 
 }  // namespace
@@ -135,13 +89,13 @@ void serve_petition_function(app& a, const request_identity& who, const json& bo
   if (!body.is_object()) return reply_json(res, 400, {{"error", "İstek gövdesi bir JSON nesnesi olmalı."}, {"code", "bad_request"}});
   if (!llm::configured(a.cfg)) return llm::reply_not_configured(res);
   if (body.contains("secim")) {
-    if (!body["secim"].is_object() || str(body["secim"], "metin").empty())
+    if (!body["secim"].is_object() || string_field(body["secim"], "metin").empty())
       return reply_json(res, 400, {{"error", "Seçili metin boş olamaz."}, {"code", "bad_request"}});
     return rewrite_selection(a, body, res);
   }
-  if (str(body, "instruction").find_first_not_of(" \t\r\n") == std::string::npos)
+  if (string_field(body, "instruction").find_first_not_of(" \t\r\n") == std::string::npos)
     return reply_json(res, 400, {{"error", "Talimat boş olamaz."}, {"code", "bad_request"}});
-  job j{who.user_id, is_uuid(str(body, "isId")) ? str(body, "isId") : std::string(), drafting_messages(body)};
+  job j{who.user_id, is_uuid(string_field(body, "isId")) ? string_field(body, "isId") : std::string(), drafting_messages(body)};
   stream_draft(a, std::move(j), res);
 }
 

@@ -1,5 +1,7 @@
 #include "petition/prompts.hpp"
 
+#include "app.hpp"
+
 #include <string>
 
 #include "doravek/petition/stream_split.hpp"
@@ -17,15 +19,11 @@ constexpr long long draft_cap = 200'000;
 constexpr long long history_text_cap = 1'600;
 constexpr std::size_t history_count = 12;
 
-std::string str(const json& body, const char* key) {
-  return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
-}
-
 bool flag(const json& body, const char* key) { return body.is_object() && body.contains(key) && body[key] == true; }
 
 std::string profile_line(const json& body) {
   if (!body.contains("profile") || !body["profile"].is_object()) return {};
-  const std::string role = str(body["profile"], "role"), focus = str(body["profile"], "focus");
+  const std::string role = string_field(body["profile"], "role"), focus = string_field(body["profile"], "focus");
   if (role.empty() && focus.empty()) return {};
   std::string line = "\n\nKullanıcı hakkında:";
   if (!role.empty()) line += " Rolü: " + text::utf16_slice(role, 0, 200) + ".";
@@ -57,8 +55,8 @@ std::string format_rules(bool contract, bool revising, bool clarify) {
 }  // namespace
 
 json drafting_messages(const json& body) {
-  const bool contract = str(body, "tur") == "sozlesme";
-  const std::string current = text::utf16_slice(str(body, "currentDraft"), 0, draft_cap);
+  const bool contract = string_field(body, "tur") == "sozlesme";
+  const std::string current = text::utf16_slice(string_field(body, "currentDraft"), 0, draft_cap);
   const bool revising = !current.empty();
   const bool clarify = flag(body, "allowClarify") && !revising;
 
@@ -80,13 +78,13 @@ json drafting_messages(const json& body) {
     const auto& history = body["history"];
     const std::size_t first = history.size() > history_count ? history.size() - history_count : 0;
     for (std::size_t i = first; i < history.size(); ++i) {
-      const std::string role = str(history[i], "role");
-      const std::string text = text::utf16_slice(str(history[i], "text"), 0, history_text_cap);
+      const std::string role = string_field(history[i], "role");
+      const std::string text = text::utf16_slice(string_field(history[i], "text"), 0, history_text_cap);
       if (text.empty()) continue;
       messages.push_back({{"role", role == "assistant" ? "assistant" : "user"}, {"content", text}});
     }
   }
-  std::string user = text::utf16_slice(str(body, "instruction"), 0, instruction_cap);
+  std::string user = text::utf16_slice(string_field(body, "instruction"), 0, instruction_cap);
   if (revising) user = "MEVCUT METİN:\n" + current + "\n\nİSTEK:\n" + user;
   messages.push_back({{"role", "user"}, {"content", user}});
   return messages;
@@ -94,7 +92,7 @@ json drafting_messages(const json& body) {
 
 json selection_messages(const json& body) {
   const json& secim = body["secim"];
-  const std::string action = str(secim, "eylem");
+  const std::string action = string_field(secim, "eylem");
   const char* what = action == "duzelt"        ? "yazım, dil bilgisi ve anlatım hatalarını düzelt"
                      : action == "resmilestir" ? "resmî ve hukuki bir üsluba çevir"
                      : action == "kisalt"      ? "anlamını koruyarak kısalt"
@@ -106,9 +104,9 @@ json selection_messages(const json& body) {
       ". Yalnızca o parçanın yerine geçecek metni yaz; dilekçenin geri kalanını yazma. Köşeli parantez içindeki büyük harfli "
       "yer tutucuları olduğu gibi koru. Yanıtın yalnızca şu JSON nesnesi olsun: {\"metin\": \"seçili parçanın yeni hâli\", "
       "\"not\": \"kullanıcıya tek cümlelik kısa not\"}." + profile_line(body);
-  std::string user = "DİLEKÇE:\n" + text::utf16_slice(str(body, "currentDraft"), 0, draft_cap) + "\n\nSEÇİLİ PARÇA:\n" +
-                     text::utf16_slice(str(secim, "metin"), 0, 20'000);
-  if (const std::string talimat = str(secim, "talimat"); !talimat.empty()) user += "\n\nTALİMAT:\n" + text::utf16_slice(talimat, 0, 600);
+  std::string user = "DİLEKÇE:\n" + text::utf16_slice(string_field(body, "currentDraft"), 0, draft_cap) + "\n\nSEÇİLİ PARÇA:\n" +
+                     text::utf16_slice(string_field(secim, "metin"), 0, 20'000);
+  if (const std::string talimat = string_field(secim, "talimat"); !talimat.empty()) user += "\n\nTALİMAT:\n" + text::utf16_slice(talimat, 0, 600);
   return json::array({{{"role", "system"}, {"content", system}}, {{"role", "user"}, {"content", user}}});
 }
 

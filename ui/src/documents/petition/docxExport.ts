@@ -2,13 +2,9 @@
 // model, the ZIP library packs them. Load this module on first use.
 import { strToU8, zipSync, type Zippable } from "fflate";
 import { docxParts } from "../../engine/petition";
-import { boyutSinifi, type ActionLogger } from "../udf/export";
+import { boyutSinifi, browserDownload, logWithTelemetry, type ActionLogger, type Downloader } from "../udf/export";
 
 export const DOCX_MIME = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
-
-const logWithTelemetry: ActionLogger = (name, props) => {
-  void import("../../core/backend/telemetry").then((t) => t.logAction(name, props)).catch(() => undefined);
-};
 
 /** The .docx bytes; `title` becomes the document's title property. */
 export function buildDocxBytes(text: string, title: string): Uint8Array {
@@ -16,20 +12,6 @@ export function buildDocxBytes(text: string, title: string): Uint8Array {
   for (const [path, xml] of Object.entries(docxParts(text, title))) files[path] = [strToU8(xml), { level: 6 }];
   return zipSync(files);
 }
-
-export type Downloader = (blob: Blob, fileName: string) => void;
-
-const browserDownload: Downloader = (blob, fileName) => {
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = fileName;
-  link.style.display = "none";
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
-};
 
 /** Saves the draft as "<name>.docx" (".docx" added when missing), recorded as `export_docx`. */
 export function exportDraftAsDocx(text: string, fileName: string, deps: { log?: ActionLogger; download?: Downloader } = {}): string {

@@ -1,13 +1,9 @@
 // Printing a draft (on paper or to PDF through the system dialog): the same HTML a UDF file is shown
 // with, in an invisible frame whose print style sets the A4 page, the margins and the page footer.
 import { buildUdfContentXml, renderUdfXml } from "../../engine/udf";
-import { boyutSinifi, type ActionLogger } from "../udf/export";
+import { boyutSinifi, logWithTelemetry, type ActionLogger } from "../udf/export";
 
 export const YAZDIRMA_HATASI = "Yazdırma penceresi açılamadı.";
-
-const logWithTelemetry: ActionLogger = (name, props) => {
-  void import("../../core/backend/telemetry").then((t) => t.logAction(name, props)).catch(() => undefined);
-};
 
 const escapeTitle = (s: string) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 

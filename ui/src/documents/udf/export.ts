@@ -6,7 +6,8 @@ import { buildUdfBytes } from "./container";
 /** Records a usage action; the application's logger by default, loaded when first used. */
 export type ActionLogger = (name: string, props: Record<string, string>) => void;
 
-const logWithTelemetry: ActionLogger = (name, props) => {
+/** Records an export in the usage log, loading the telemetry module only then. */
+export const logWithTelemetry: ActionLogger = (name, props) => {
   void import("../../core/backend/telemetry").then((t) => t.logAction(name, props)).catch(() => undefined);
 };
 
@@ -24,7 +25,7 @@ export function buildUdfBlob(text: string, log: ActionLogger = logWithTelemetry)
 /** Offers a file as a download; the link is released after one second. */
 export type Downloader = (blob: Blob, fileName: string) => void;
 
-const browserDownload: Downloader = (blob, fileName) => {
+export const browserDownload: Downloader = (blob, fileName) => {
   const url = URL.createObjectURL(blob);
   const link = document.createElement("a");
   link.href = url;
